@@ -1,0 +1,2 @@
+#pragma once
+int main_run(int argc, char** argv);
