@@ -15,3 +15,11 @@ extern int raster_vector_path;  // 1: glows and rings may take SIMD paths
 
 void raster_set_target(u32* pixels);
 u32* raster_get_target();
+
+// The standard blend: weight w 0..256 (alpha + (alpha >> 7)); the top byte of
+// the result is always 0. Fills, rounded rectangles and text share it.
+inline u32 raster_blend(u32 d, u32 colour, u32 w) {
+  u32 rb = ((w * (colour & 0xFF00FFu) + (256u - w) * (d & 0xFF00FFu)) >> 8) & 0xFF00FFu;
+  u32 g = ((w * (colour & 0xFF00u) + (256u - w) * (d & 0xFF00u)) >> 8) & 0xFF00u;
+  return rb | g;
+}
