@@ -1,2 +1,16 @@
+// The game's entry and frame loop.
 #pragma once
+#include <cstdint>
+
+struct lod_state {
+  int32_t level;  // 0..2
+  int32_t over;   // frames in a row above the high mark
+  int32_t under;  // frames in a row below the low mark
+};
+
+// Level-of-detail hysteresis on the frame's operation count.
+void lod_update(lod_state* s, uint32_t ops, uint32_t high, uint32_t low);
+
+// The whole program: options, start-up, frame loop, shut-down; returns the
+// exit status.
 int main_run(int argc, char** argv);

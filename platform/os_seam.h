@@ -1,0 +1,26 @@
+// The frame loop reaches the devices and clocks through this one table, so
+// tests can run the real loop against a framebuffer in memory, a pipe of
+// button events and a fake clock. The default entries are the real system.
+#pragma once
+#include <sys/types.h>
+#include <ctime>
+
+struct os_seam {
+  const char* fb_path;       // "/dev/fb0"
+  const char* input_path;    // "/dev/input/event0"
+  const char* battery_path;  // "/tmp/percBat"
+  int (*open)(const char* path, int flags);
+  int (*close)(int fd);
+  ssize_t (*read)(int fd, void* buf, size_t n);
+  int (*ioctl)(int fd, unsigned long request, void* arg);
+  void* (*mmap)(size_t length, int fd);  // shared, read-write, offset 0
+  int (*munmap)(void* addr, size_t length);
+  int (*clock_gettime)(clockid_t clock, struct timespec* ts);
+  int (*clock_nanosleep)(clockid_t clock, int flags, const struct timespec* deadline);
+  time_t (*time)(time_t* out);
+};
+
+extern os_seam os;
+
+// Puts every entry back to the real system.
+void os_seam_reset();

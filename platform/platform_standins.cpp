@@ -1,0 +1,48 @@
+#include "platform/platform_standins.h"
+
+#include <cstring>
+
+int rumble_init(rumble_state* s, const char*) {
+  s->ready = 0;
+  return -1;
+}
+void rumble_request(rumble_state*, int) {}
+void rumble_stop_now(rumble_state*) {}
+void rumble_shutdown(rumble_state*) {}
+static int frame_effect;
+void rumble_frame_clear() { frame_effect = 0; }
+void rumble_frame_request(int effect) {
+  if (effect >= 1 && effect <= 4 && effect > frame_effect) frame_effect = effect;
+}
+int rumble_frame_effect() { return frame_effect; }
+int rumble_level() { return 2; }
+void rumble_settings_init(const char*, int) {}
+void rumble_settings_leave() {}
+int rumble_settings_save_pending() { return 0; }
+void rumble_settings_save() {}
+
+void cpufreq_probe(cpufreq_state* s, const char*) { s->boost_on = 0; }
+int cpufreq_set_boost(cpufreq_state* s, int wish) {
+  s->boost_on = wish != 0;
+  return 0;
+}
+void cpufreq_restore(cpufreq_state* s) { s->boost_on = 0; }
+void cpufreq_restore_signal_safe(cpufreq_state*) {}
+
+// Plain copy turned by 180 degrees; shake, flash and the OR mask wait for the
+// real presenter.
+void present_rows(const uint32_t* src, uint32_t* dst, int32_t dst_stride, int32_t, int32_t, int32_t,
+                  uint32_t, uint32_t or_mask) {
+  for (int y = 0; y < 480; y++) {
+    const uint32_t* s = src + (479 - y) * 640;
+    uint32_t* d = dst + (size_t)y * (size_t)dst_stride;
+    for (int x = 0; x < 640; x++) d[x] = s[639 - x] | or_mask;
+  }
+}
+void present_repack(uint32_t*, int32_t, uint32_t, uint32_t, uint32_t) {}
+
+void raster_init_tables() {}
+
+void bench_micro_benchmarks(uint32_t*, uint32_t*, int32_t) {}
+void bench_frame_end(uint32_t, float, float, float) {}
+void bench_report(const game_state*, int) {}

@@ -1,0 +1,11 @@
+// Stand-ins for progress and saves not built yet, with their final
+// signatures. Each goes when its component lands.
+#pragma once
+#include <cstdint>
+
+struct game_state;
+
+void run_image_build(const game_state* g);
+void process_save_requests(game_state* g);
+void record_input(uint16_t held, uint16_t pressed);
+void record_resume_marker();

@@ -1,0 +1,13 @@
+// Stand-ins for the screen cache and frame dispatch, with their final
+// signatures. Each goes when its component lands.
+#pragma once
+#include <cstdint>
+
+struct game_state;
+struct frame_stats;
+
+struct screen_cache {
+  uint32_t title_key;
+};
+void screen_cache_update(const game_state* g, screen_cache* c);
+uint32_t draw_frame(const game_state* g, screen_cache* c, const frame_stats* stats, uint32_t* back);
