@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+
+#include "game/game_state.h"
+#include "platform/main_loop.h"
+#include "tests/loop_harness.h"
+
+namespace {
+
+int count_of(const std::string& s, const std::string& what) {
+  int n = 0;
+  for (size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + 1)) n++;
+  return n;
+}
+
+TEST(frame_loop, runs_scripted_frames_and_shuts_down_in_order_on_menu) {
+  loop_harness h;
+  // Taps and holds across the run, then MENU at frame 130.
+  h.events[3] = {{KEY_DOWN, 1}, {KEY_DOWN, 0}};
+  h.events[10] = {{KEY_SPACE, 1}};
+  h.events[40] = {{KEY_SPACE, 0}};
+  h.events[80] = {{KEY_LEFTCTRL, 1}, {KEY_LEFTCTRL, 0}};
+  h.events[130] = {{KEY_ESC, 1}};
+  std::vector<uint32_t> shown;
+  h.on_frame = [&](int f) {
+    if (f == 60) shown.push_back(game_record.tick);
+  };
+  loop_run(&h);
+  EXPECT_EQ(h.exit_status, 0);
+  EXPECT_EQ(h.frames, 130);
+  EXPECT_EQ(game_record.tick, 130u);  // MENU ends frame 130 before the game is stepped
+  EXPECT_EQ(shown, std::vector<uint32_t>{60});
+  EXPECT_NE(h.out.find("kolvarine v1.0.1 build 2796338494 sat_add8 uqadd8\n"), std::string::npos);
+  EXPECT_NE(h.out.find("fb: 640x480 virtual 640x960 bpp 32 stride 2560 rgb offsets 16/8/0 alpha 0@0 yoffset 0\n"),
+            std::string::npos);
+  EXPECT_NE(h.out.find("exiting after "), std::string::npos);
+  // Shut-down: the mapping cleared and shown from page 0, unmapped, then the
+  // descriptors closed.
+  ASSERT_GE(h.log.size(), 4u);
+  std::vector<std::string> tail(h.log.end() - 4, h.log.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"pan 0", "munmap", "close fb", "close input"}));
+  EXPECT_TRUE(std::all_of(h.fb.begin(), h.fb.end(), [](uint8_t b) { return b == 0; }));
+}
+
+TEST(frame_loop, menu_held_at_start_ends_before_any_tick) {
+  loop_harness h;
+  h.events[0] = {{KEY_ESC, 1}};
+  loop_run(&h);
+  EXPECT_EQ(h.exit_status, 0);
+  EXPECT_EQ(h.frames, 0);
+  EXPECT_EQ(game_record.tick, 0u);
+}
+
+TEST(frame_loop, two_pages_alternate_and_a_pan_interrupted_once_is_retried) {
+  for (int eintr_at : {-1, 2}) {
+    loop_harness h;
+    h.cfg.pan_eintr_at = eintr_at;
+    h.events[6] = {{KEY_ESC, 1}};
+    loop_run(&h);
+    EXPECT_EQ(h.pan_offsets, (std::vector<uint32_t>{480, 0, 480, 0, 480, 0, 0})) << eintr_at;
+    EXPECT_EQ(h.err.find("falling back"), std::string::npos);
+  }
+}
+
+TEST(frame_loop, failed_pan_falls_back_to_the_page_on_display) {
+  loop_harness h;
+  h.cfg.pan_fail_at = 1;  // the first pan works (page 1 on display), the second fails
+  h.events[8] = {{KEY_ESC, 1}};
+  uint32_t page0 = 0, page1 = 0;
+  h.on_frame = [&](int f) {
+    if (f == 7) {
+      page0 = loop_fb_pixel(&h, 0, 5, 5);
+      page1 = loop_fb_pixel(&h, 1, 5, 5);
+      // Mark both pages; the next present must land on the page on display.
+      std::memset(h.fb.data(), 0x11, h.fb.size());
+    }
+  };
+  uint32_t after1 = 0, after0 = 0;
+  auto first = h.on_frame;
+  h.on_frame = [&](int f) {
+    if (f == 8) {
+      after0 = loop_fb_pixel(&h, 0, 5, 5);
+      after1 = loop_fb_pixel(&h, 1, 5, 5);
+    }
+    first(f);
+  };
+  loop_run(&h);
+  EXPECT_EQ(count_of(h.err, "FBIOPAN_DISPLAY, falling back to a single buffer"), 1);
+  EXPECT_EQ(h.pan_offsets.front(), 480u);
+  (void)page0;
+  (void)page1;
+  EXPECT_EQ(after1, 0xFF000000u);  // presented into page 1, the one showing
+  EXPECT_EQ(after0, 0x11111111u);  // the hidden page is left alone
+}
+
+TEST(frame_loop, unsupported_modes_end_the_game_but_not_the_benchmark) {
+  struct mode_case {
+    const char* name;
+    void (*apply)(loop_config*);
+  };
+  const mode_case cases[] = {
+      {"xres", [](loop_config* c) { c->xres = 800; }},
+      {"bpp", [](loop_config* c) { c->bpp = 16; }},
+      {"stride not a multiple of 4", [](loop_config* c) { c->line_length = 2562; }},
+      {"stride below a row", [](loop_config* c) { c->line_length = 2000; }},
+      {"virtual height below a page", [](loop_config* c) { c->yres_virtual = 400; }},
+      {"channel offset too high", [](loop_config* c) { c->red = 25; }},
+      {"channel length", [](loop_config* c) { c->channel_length = 5; }},
+  };
+  for (const mode_case& m : cases) {
+    loop_harness h;
+    m.apply(&h.cfg);
+    loop_run(&h);
+    EXPECT_EQ(h.exit_status, 1) << m.name;
+    EXPECT_NE(h.err.find("unsupported display mode\n"), std::string::npos) << m.name;
+    EXPECT_EQ(h.frames, 0) << m.name;
+  }
+  loop_harness b;
+  b.cfg.bpp = 16;
+  b.max_frames = 1000;
+  loop_run(&b, {"--bench"});
+  EXPECT_EQ(b.exit_status, 0);
+  EXPECT_NE(b.out.find("bench: no framebuffer, present not measured\n"), std::string::npos);
+  EXPECT_EQ(b.frames, 599);  // the 600th frame ends the loop before pacing
+  EXPECT_NE(b.out.find("kolvarine v1.0.1 build 2796338494 sat_add8 uqadd8 --bench\n"), std::string::npos);
+}
+
+TEST(frame_loop, missing_framebuffer_exits_1) {
+  loop_harness h;
+  h.cfg.no_fb = true;
+  loop_run(&h);
+  EXPECT_EQ(h.exit_status, 1);
+  EXPECT_NE(h.err.find("open /dev/fb0"), std::string::npos);
+}
+
+TEST(frame_loop, wide_stride_writes_only_the_visible_row) {
+  loop_harness h;
+  h.cfg.line_length = 2688;
+  h.cfg.yres_virtual = 480;
+  h.events[3] = {{KEY_ESC, 1}};
+  std::vector<uint8_t> snap;
+  h.on_frame = [&](int f) {
+    if (f == 2) snap = h.fb;
+  };
+  loop_run(&h);
+  ASSERT_EQ(snap.size(), 480u * 2688u);
+  for (int y : {0, 239, 479}) {
+    EXPECT_EQ(snap[(size_t)y * 2688 + 2559], 0xFF) << y;  // top byte of the OR mask
+    EXPECT_EQ(snap[(size_t)y * 2688 + 2560], 0xAB) << y;  // padding untouched
+    EXPECT_EQ(snap[(size_t)y * 2688 + 2687], 0xAB) << y;
+  }
+  EXPECT_TRUE(h.pan_offsets.size() == 1 && h.pan_offsets[0] == 0);  // only the shut-down pan
+}
+
+TEST(frame_loop, frame_gap_stops_motor_and_injects_start_only_when_pausable) {
+  // 1900 ms: nothing.
+  {
+    loop_harness h;
+    h.gap_ms[5] = 1900;
+    h.events[8] = {{KEY_ESC, 1}};
+    loop_run(&h);
+    EXPECT_EQ(count_of(h.out, "sleep: "), 0);
+  }
+  // 2100 ms on the title: one line, nothing to pause.
+  {
+    loop_harness h;
+    h.gap_ms[5] = 2100;
+    h.events[8] = {{KEY_ESC, 1}};
+    loop_run(&h);
+    EXPECT_EQ(count_of(h.out, "sleep: "), 1);
+    EXPECT_NE(h.out.find("sleep: no SIGCONT, a 2117 ms frame gap; nothing to pause\n"), std::string::npos) << h.out;
+  }
+  // 2100 ms while playing: START is injected and the run pauses.
+  {
+    loop_harness h;
+    h.gap_ms[5] = 2100;
+    h.events[8] = {{KEY_ESC, 1}};
+    h.on_frame = [](int f) {
+      if (f == 4) {
+        game_record.screen = SCREEN_RUN;
+        game_record.overlay = OVERLAY_NONE;
+        game_record.rmode = RMODE_PLAYING;
+      }
+    };
+    loop_run(&h);
+    EXPECT_EQ(count_of(h.out, "sleep: "), 1);
+    EXPECT_NE(h.out.find("; START injected\n"), std::string::npos);
+    EXPECT_EQ(game_record.overlay, (u32)OVERLAY_PAUSED);
+  }
+  // SIGCONT: the same, whatever the gap.
+  {
+    loop_harness h;
+    h.events[8] = {{KEY_ESC, 1}};
+    h.on_frame = [](int f) {
+      if (f == 5) raise(SIGCONT);
+    };
+    loop_run(&h);
+    EXPECT_EQ(count_of(h.out, "sleep: SIGCONT, a "), 1) << h.out;
+  }
+}
+
+TEST(frame_loop, stop_signal_ends_after_the_frame) {
+  loop_harness h;
+  h.max_frames = 12;  // the harness raises SIGTERM at frame 12's pacing
+  loop_run(&h);
+  EXPECT_EQ(h.exit_status, 0);
+  EXPECT_EQ(h.frames, 12);
+  EXPECT_EQ(game_record.tick, 12u);
+}
+
+TEST(lod, thresholds_and_hysteresis) {
+  struct lod_case {
+    const char* name;
+    int level0;
+    uint32_t ops;
+    int frames;
+    int level;
+  };
+  const lod_case cases[] = {
+      {"29 frames above", 0, 230001, 29, 0},  {"30 frames above", 0, 230001, 30, 1},
+      {"exactly high is not above", 0, 230000, 100, 0}, {"60 frames above", 0, 300000, 60, 2},
+      {"stays at 2", 2, 300000, 100, 2},       {"119 frames below", 1, 169999, 119, 1},
+      {"120 frames below", 1, 169999, 120, 0}, {"exactly low is not below", 1, 170000, 500, 1},
+      {"stays at 0", 0, 0, 500, 0},
+  };
+  for (const lod_case& c : cases) {
+    lod_state s = {c.level0, 0, 0};
+    for (int i = 0; i < c.frames; i++) lod_update(&s, c.ops, 230000, 170000);
+    EXPECT_EQ(s.level, c.level) << c.name;
+  }
+  // A frame between the marks breaks both runs.
+  lod_state s = {1, 0, 0};
+  for (int i = 0; i < 119; i++) lod_update(&s, 0, 230000, 170000);
+  lod_update(&s, 200000, 230000, 170000);
+  for (int i = 0; i < 119; i++) lod_update(&s, 0, 230000, 170000);
+  EXPECT_EQ(s.level, 1);
+}
+
+}  // namespace
