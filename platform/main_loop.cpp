@@ -109,7 +109,7 @@ static void read_options(int argc, char** argv, main_options* o) {
 
 // The battery file sits in a world-writable directory: open it without
 // following links or blocking, and read it only when it is a regular file.
-static int32_t read_battery() {
+int32_t read_battery() {
   int fd = os.open(os.battery_path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return -1;
   struct stat st;
