@@ -227,7 +227,7 @@ round_rect_cache_set round_rect_cache = {
     0};
 
 // Coverage weight of pixel (i, j) of the unclipped w x h rectangle: -1 when
-// the pixel is skipped. Offsets are doubled so that pixel centres are whole;
+// the pixel is skipped (a + (a >> 7) is never -1, whatever the alpha). Offsets are doubled so that pixel centres are whole;
 // 64-bit offsets keep far rectangles and huge radii exact.
 static i64 round_rect_weight(i64 i, i64 j, i64 w, i64 h, i32 r, i32 alpha) {
   i64 full = (i64)alpha + (alpha >> 7);
@@ -284,7 +284,7 @@ void round_rect(i32 x, i32 y, i32 w, i32 h, i32 r, u32 colour, i32 alpha) {
       u32* d = raster_target + py * RASTER_W;
       for (i32 px = c.x0; px < c.x1; px++) {
         i16 wt = wr[px - x];
-        if (wt >= 0) d[px] = raster_blend(d[px], colour, (u32)wt);
+        if (wt != -1) d[px] = raster_blend(d[px], colour, (u32)wt);
       }
     }
     return;
@@ -309,12 +309,12 @@ void round_rect(i32 x, i32 y, i32 w, i32 h, i32 r, u32 colour, i32 alpha) {
     }
     for (i64 i = lx; i < left1; i++) {
       i64 wt = round_rect_weight(i, j, w, h, r, alpha);
-      if (wt >= 0) d[x + i] = raster_blend(d[x + i], colour, (u32)wt);
+      if (wt != -1) d[x + i] = raster_blend(d[x + i], colour, (u32)wt);
     }
     if (mid0 < mid1) row_blend(d + (x + mid0), (i32)(mid1 - mid0), colour, full);
     for (i64 i = right0; i < rx; i++) {
       i64 wt = round_rect_weight(i, j, w, h, r, alpha);
-      if (wt >= 0) d[x + i] = raster_blend(d[x + i], colour, (u32)wt);
+      if (wt != -1) d[x + i] = raster_blend(d[x + i], colour, (u32)wt);
     }
   }
 }
