@@ -90,7 +90,6 @@ void spawn_popup_number(game_state*, uint32_t, float, float) {}
 void spawn_fx_wave(game_state*, uint32_t, uint32_t, uint32_t, float, float, float, float, float, float) {}
 void spawn_particles(game_state*, uint32_t, int32_t, float, float, float, float, float, float) {}
 void show_tip(game_state*, const char*) {}
-uint32_t color_from_hue(float) { return 0xFFFFFF; }
 
 int32_t menu_nav_vertical(game_state*, uint32_t keys) {
   uint32_t pressed = keys >> 16;

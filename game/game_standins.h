@@ -46,7 +46,6 @@ void spawn_popup_number(game_state* g, uint32_t amount, float x, float y);
 void spawn_fx_wave(game_state* g, uint32_t colour, uint32_t style, uint32_t flag, float x, float y, float r_from,
                    float r_to, float dur, float delay);
 void show_tip(game_state* g, const char* text);
-uint32_t color_from_hue(float hue);
 void spawn_particles(game_state* g, uint32_t colour, int32_t n, float x, float y, float speed_min, float speed_max,
                      float vx0, float vy0);
 

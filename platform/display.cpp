@@ -7,7 +7,7 @@
 #include <sys/mman.h>
 
 #include "platform/os_seam.h"
-#include "platform/platform_standins.h"
+#include "platform/presenter.h"
 
 static double now_seconds() {
   struct timespec ts;
@@ -89,8 +89,10 @@ double display_present(display_state* d, const uint32_t* back, int32_t shake_x, 
   uint32_t* dst = display_back_page(d);
   int32_t stride = (int32_t)(d->fix.line_length / 4);
   double t3 = now_seconds();
-  present_rows(back, dst, stride, 1, shake_x, shake_y, flash, d->or_mask);
-  if (!d->xrgb) present_repack(dst, stride, d->var.red.offset, d->var.green.offset, d->var.blue.offset);
+  // A page that is repacked gets its padding bits from the repack.
+  present_rows(back, dst, stride, 1, shake_x, shake_y, flash, d->xrgb ? d->or_mask : 0u);
+  if (!d->xrgb)
+    present_repack(dst, stride, (i32)d->var.red.offset, (i32)d->var.green.offset, (i32)d->var.blue.offset);
   double t4 = now_seconds();
   if (d->pages == 2) {
     double p0 = now_seconds();

@@ -29,18 +29,6 @@ int cpufreq_set_boost(cpufreq_state* s, int wish) {
 void cpufreq_restore(cpufreq_state* s) { s->boost_on = 0; }
 void cpufreq_restore_signal_safe(cpufreq_state*) {}
 
-// Plain copy turned by 180 degrees; shake, flash and the OR mask wait for the
-// real presenter.
-void present_rows(const uint32_t* src, uint32_t* dst, int32_t dst_stride, int32_t, int32_t, int32_t,
-                  uint32_t, uint32_t or_mask) {
-  for (int y = 0; y < 480; y++) {
-    const uint32_t* s = src + (479 - y) * 640;
-    uint32_t* d = dst + (size_t)y * (size_t)dst_stride;
-    for (int x = 0; x < 640; x++) d[x] = s[639 - x] | or_mask;
-  }
-}
-void present_repack(uint32_t*, int32_t, uint32_t, uint32_t, uint32_t) {}
-
 void raster_init_tables() {}
 
 void bench_micro_benchmarks(uint32_t*, uint32_t*, int32_t) {}

@@ -29,12 +29,6 @@ int cpufreq_set_boost(cpufreq_state* s, int wish);
 void cpufreq_restore(cpufreq_state* s);
 void cpufreq_restore_signal_safe(cpufreq_state* s);
 
-// Presenter.
-void present_rows(const uint32_t* src, uint32_t* dst, int32_t dst_stride, int32_t mirror,
-                  int32_t shake_x, int32_t shake_y, uint32_t flash, uint32_t or_mask);
-void present_repack(uint32_t* page, int32_t stride, uint32_t red_offset, uint32_t green_offset,
-                    uint32_t blue_offset);
-
 // Additive primitives' tables.
 void raster_init_tables();
 

@@ -1,0 +1,152 @@
+#include "platform/presenter.h"
+
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+int present_simd = 1;
+
+// Per-byte saturating add (all four bytes).
+static u32 present_sat_add(u32 a, u32 b) {
+  u32 s = ((a & 0x7F7F7F7Fu) + (b & 0x7F7F7F7Fu)) ^ ((a ^ b) & 0x80808080u);
+  u32 carry = ((((a & b) | ((a | b) & ~s)) >> 7) & 0x01010101u);
+  return s | (carry * 255u);
+}
+
+static u32 present_pixel(u32 p, u32 flash, u32 or_mask) {
+  return (flash ? present_sat_add(p, flash) : p) | or_mask;
+}
+
+static void present_kernel_scalar(u32* dst, const u32* src, i32 n, i32 reverse, u32 flash, u32 or_mask) {
+  if (reverse) {
+    for (i32 i = 0; i < n; i++) dst[i] = present_pixel(src[n - 1 - i], flash, or_mask);
+  } else {
+    for (i32 i = 0; i < n; i++) dst[i] = present_pixel(src[i], flash, or_mask);
+  }
+}
+
+#if defined(__SSE2__)
+// Eight pixels a step, prefetching a few steps ahead (address arithmetic in
+// integers: the hint may point past the row); the reversal is a shuffle of each group of four. A
+// flash of 0 is a no-op of the saturating add, so it needs no branch.
+static i32 present_kernel_sse2(u32* dst, const u32* src, i32 n, i32 reverse, u32 flash, u32 or_mask) {
+  __m128i f = _mm_set1_epi32((int)flash);
+  __m128i m = _mm_set1_epi32((int)or_mask);
+  i32 i = 0;
+  if (reverse) {
+    const u32* end = src + n;
+    for (; i + 8 <= n; i += 8) {
+      _mm_prefetch((const char*)((uintptr_t)(end - i) - 256), _MM_HINT_T0);
+      __m128i a = _mm_loadu_si128((const __m128i*)(end - i - 4));
+      __m128i b = _mm_loadu_si128((const __m128i*)(end - i - 8));
+      a = _mm_or_si128(_mm_adds_epu8(_mm_shuffle_epi32(a, 0x1B), f), m);
+      b = _mm_or_si128(_mm_adds_epu8(_mm_shuffle_epi32(b, 0x1B), f), m);
+      _mm_storeu_si128((__m128i*)(dst + i), a);
+      _mm_storeu_si128((__m128i*)(dst + i + 4), b);
+    }
+  } else {
+    for (; i + 8 <= n; i += 8) {
+      _mm_prefetch((const char*)((uintptr_t)(src + i) + 256), _MM_HINT_T0);
+      __m128i a = _mm_loadu_si128((const __m128i*)(src + i));
+      __m128i b = _mm_loadu_si128((const __m128i*)(src + i + 4));
+      a = _mm_or_si128(_mm_adds_epu8(a, f), m);
+      b = _mm_or_si128(_mm_adds_epu8(b, f), m);
+      _mm_storeu_si128((__m128i*)(dst + i), a);
+      _mm_storeu_si128((__m128i*)(dst + i + 4), b);
+    }
+  }
+  return i;
+}
+#endif
+
+void present_row_kernel(u32* dst, const u32* src, i32 n, i32 reverse, u32 flash, u32 or_mask) {
+  if (n <= 0) return;
+#if defined(__SSE2__)
+  if (present_simd) {
+    i32 done = present_kernel_sse2(dst, src, n, reverse, flash, or_mask);
+    // The tail: the first n - done pixels of the source when reversed.
+    if (reverse) present_kernel_scalar(dst + done, src, n - done, 1, flash, or_mask);
+    else present_kernel_scalar(dst + done, src + done, n - done, 0, flash, or_mask);
+    return;
+  }
+#endif
+  present_kernel_scalar(dst, src, n, reverse, flash, or_mask);
+}
+
+static void present_fill(u32* dst, i32 n, u32 pixel) {
+  for (i32 i = 0; i < n; i++) dst[i] = pixel;
+}
+
+// A play-area row shifted by sx (0 < |sx| <= 640): one kernel run and one
+// fill with the repeated edge pixel of the source row.
+static void present_shaken_row(u32* d, const u32* row, i32 mirror, i32 sx, u32 flash, u32 or_mask) {
+  i32 m = sx > 0 ? sx : -sx;
+  i32 n = RASTER_W - m;
+  if (!mirror && sx > 0) {
+    present_fill(d, m, present_pixel(row[0], flash, or_mask));
+    present_row_kernel(d + m, row, n, 0, flash, or_mask);
+  } else if (!mirror) {
+    present_row_kernel(d, row + m, n, 0, flash, or_mask);
+    present_fill(d + n, m, present_pixel(row[RASTER_W - 1], flash, or_mask));
+  } else if (sx > 0) {
+    present_row_kernel(d, row, n, 1, flash, or_mask);
+    present_fill(d + n, m, present_pixel(row[0], flash, or_mask));
+  } else {
+    present_fill(d, m, present_pixel(row[RASTER_W - 1], flash, or_mask));
+    present_row_kernel(d + m, row + m, n, 1, flash, or_mask);
+  }
+}
+
+void present_rows(const u32* src, u32* dst, i32 dst_stride, i32 mirror, i32 shake_x, i32 shake_y, u32 flash,
+                  u32 or_mask) {
+  assert(dst_stride >= RASTER_W);
+  mirror = mirror ? 1 : 0;
+  flash &= 0xFFFFFFu;
+  // Beyond a whole row or the whole play area every shake looks the same;
+  // clamping first keeps s - shake_y from overflowing.
+  if (shake_x > RASTER_W) shake_x = RASTER_W;
+  if (shake_x < -RASTER_W) shake_x = -RASTER_W;
+  if (shake_y > RASTER_H) shake_y = RASTER_H;
+  if (shake_y < -RASTER_H) shake_y = -RASTER_H;
+  for (i32 r = 0; r < RASTER_H; r++) {
+    i32 s = mirror ? RASTER_H - 1 - r : r;
+    u32* d = dst + (ptrdiff_t)r * dst_stride;
+    if (s < RASTER_HUD_ROWS) {
+      present_row_kernel(d, src + s * RASTER_W, RASTER_W, mirror, 0, or_mask);
+      continue;
+    }
+    s -= shake_y;
+    if (s < RASTER_HUD_ROWS) s = RASTER_HUD_ROWS;
+    if (s > RASTER_H - 1) s = RASTER_H - 1;
+    const u32* row = src + s * RASTER_W;
+    if (shake_x == 0) present_row_kernel(d, row, RASTER_W, mirror, flash, or_mask);
+    else present_shaken_row(d, row, mirror, shake_x, flash, or_mask);
+  }
+}
+
+// Channel offsets come from the kernel's screen information; one outside
+// 0..31 places its channel nowhere instead of shifting out of range.
+static u32 present_place(u32 channel, i32 offset) {
+  if (offset < 0 || offset > 31) return 0;
+  return (u32)((uint64_t)channel << offset);
+}
+
+u32 present_or_mask(i32 red_offset, i32 green_offset, i32 blue_offset) {
+  return ~(present_place(0xFF, red_offset) | present_place(0xFF, green_offset) | present_place(0xFF, blue_offset));
+}
+
+void present_repack(u32* page, i32 stride, i32 red_offset, i32 green_offset, i32 blue_offset) {
+  assert(stride >= RASTER_W);
+  u32 mask = present_or_mask(red_offset, green_offset, blue_offset);
+  for (i32 r = 0; r < RASTER_H; r++) {
+    u32* p = page + (ptrdiff_t)r * stride;
+    for (i32 x = 0; x < RASTER_W; x++) {
+      u32 v = p[x];
+      p[x] = present_place((v >> 16) & 0xFF, red_offset) | present_place((v >> 8) & 0xFF, green_offset) |
+             present_place(v & 0xFF, blue_offset) | mask;
+    }
+  }
+}
