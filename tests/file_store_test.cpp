@@ -189,7 +189,9 @@ TEST(file_store, atomic_save_failures_keep_old_file) {
     EXPECT_STREQ(err, r.want_text);
     EXPECT_EQ(strchr(err, '/'), nullptr);
     EXPECT_FALSE(exists(d.at("f.tmp")));
-    if (!r.dir_at) EXPECT_FALSE(exists(d.at("f.bak")));
+    if (!r.dir_at) {
+      EXPECT_FALSE(exists(d.at("f.bak")));
+    }
     EXPECT_EQ(read_text(d.at(final_is_dir ? "f/inside" : "f")), final_is_dir ? "x" : "old");
   }
 }
