@@ -14,7 +14,7 @@ using testing::internal::GetCapturedStdout;
 
 namespace {
 
-struct policy_spec {
+struct policy_setup {
   const char* governor;   // nullptr: the file is missing
   const char* min;
   const char* max;
@@ -25,7 +25,7 @@ std::string cpu_dir(const temp_dir& d, int cpu) {
   return d.at("sys/devices/system/cpu/cpu" + std::to_string(cpu) + "/cpufreq");
 }
 
-void write_policy(const std::string& dir, const policy_spec& p) {
+void write_policy(const std::string& dir, const policy_setup& p) {
   mkdir(dir.c_str(), 0755);
   if (p.governor) write_text(dir + "/scaling_governor", std::string(p.governor) + "\n");
   if (p.min) write_text(dir + "/scaling_min_freq", std::string(p.min) + "\n");
@@ -34,11 +34,11 @@ void write_policy(const std::string& dir, const policy_spec& p) {
 }
 
 // Shared: both cores link to one policy directory, as the kernel shows it.
-void build_tree(const temp_dir& d, bool shared, int count, const policy_spec* specs) {
+void build_tree(const temp_dir& d, bool shared, int count, const policy_setup* setups) {
   if (shared) {
     std::string policy = d.at("sys/devices/system/cpu/cpufreq/policy0");
     make_parents(policy + "/x");
-    write_policy(policy, specs[0]);
+    write_policy(policy, setups[0]);
     for (int cpu = 0; cpu < 2; cpu++) {
       make_parents(cpu_dir(d, cpu));
       symlink("../cpufreq/policy0", cpu_dir(d, cpu).c_str());
@@ -47,7 +47,7 @@ void build_tree(const temp_dir& d, bool shared, int count, const policy_spec* sp
   }
   for (int cpu = 0; cpu < count; cpu++) {
     make_parents(cpu_dir(d, cpu) + "/x");
-    write_policy(cpu_dir(d, cpu), specs[cpu]);
+    write_policy(cpu_dir(d, cpu), setups[cpu]);
   }
 }
 
@@ -74,7 +74,7 @@ TEST(cpufreq, boost_and_restore_table) {
     const char* what;
     bool shared;
     int cpus;
-    policy_spec spec[2];
+    policy_setup setup[2];
     int policies;
     const char* break_after_probe;  // file of cpu0's policy turned into a directory
     const char* break_also;
@@ -121,7 +121,7 @@ TEST(cpufreq, boost_and_restore_table) {
     SCOPED_TRACE(r.what);
     temp_dir d;
     mkdir(d.at("sys").c_str(), 0755);
-    build_tree(d, r.shared, r.cpus, r.spec);
+    build_tree(d, r.shared, r.cpus, r.setup);
     static cpufreq_state s;
     CaptureStdout();
     cpufreq_probe(&s, d.path.c_str());
@@ -153,7 +153,7 @@ TEST(cpufreq, boost_and_restore_table) {
     for (int p = 0; p < r.policies; p++) {
       EXPECT_EQ(s.changed[p], 0);
       if (r.want_changed[p]) restored++;
-      const policy_spec& sp = r.shared ? r.spec[0] : r.spec[p];
+      const policy_setup& sp = r.shared ? r.setup[0] : r.setup[p];
       std::string gov_path = std::string(s.policy_dir[p]) + "/scaling_governor";
       std::string min_path = std::string(s.policy_dir[p]) + "/scaling_min_freq";
       if (!(p == 0 && r.break_after_probe) && sp.governor) {
@@ -171,8 +171,8 @@ TEST(cpufreq, boost_and_restore_table) {
 TEST(cpufreq, failed_restore_keeps_its_bit_and_retries) {
   temp_dir d;
   mkdir(d.at("sys").c_str(), 0755);
-  policy_spec spec = {"ondemand", "600000", "1200000", "performance"};
-  build_tree(d, false, 1, &spec);
+  policy_setup setup = {"ondemand", "600000", "1200000", "performance"};
+  build_tree(d, false, 1, &setup);
   static cpufreq_state s;
   CaptureStdout();
   cpufreq_probe(&s, d.path.c_str());
@@ -279,9 +279,9 @@ TEST(cpufreq, fatal_signal_in_child_restores_files) {
     SCOPED_TRACE(r.what);
     temp_dir d;
     mkdir(d.at("sys").c_str(), 0755);
-    policy_spec specs[2] = {{"ondemand", "600000", "1200000", "ondemand performance"},
+    policy_setup setups[2] = {{"ondemand", "600000", "1200000", "ondemand performance"},
                             {"powersave", "400000", "1000000", "powersave"}};
-    build_tree(d, false, 2, specs);
+    build_tree(d, false, 2, setups);
     fflush(stdout);
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
