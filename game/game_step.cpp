@@ -6,7 +6,7 @@
 
 #include "audio/audio_standins.h"
 #include "game/game_standins.h"
-#include "platform/platform_standins.h"
+#include "platform/rumble.h"
 #include "platform/raster.h"
 #include "progress/progress_standins.h"
 

@@ -21,7 +21,9 @@
 #include "platform/frame_types.h"
 #include "platform/input.h"
 #include "platform/os_seam.h"
+#include "platform/cpufreq.h"
 #include "platform/platform_standins.h"
+#include "platform/rumble.h"
 #include "platform/raster.h"
 #include "render/render_standins.h"
 

@@ -3,32 +3,6 @@
 #pragma once
 #include <cstdint>
 
-// Motor driver.
-struct rumble_state {
-  int ready;
-};
-int rumble_init(rumble_state* s, const char* root);
-void rumble_request(rumble_state* s, int code);
-void rumble_stop_now(rumble_state* s);
-void rumble_shutdown(rumble_state* s);
-void rumble_frame_clear();
-void rumble_frame_request(int effect);
-int rumble_frame_effect();
-int rumble_level();
-void rumble_settings_init(const char* dir, int no_save);
-void rumble_settings_leave();
-int rumble_settings_save_pending();
-void rumble_settings_save();
-
-// CPU boost.
-struct cpufreq_state {
-  int boost_on;
-};
-void cpufreq_probe(cpufreq_state* s, const char* root);
-int cpufreq_set_boost(cpufreq_state* s, int wish);
-void cpufreq_restore(cpufreq_state* s);
-void cpufreq_restore_signal_safe(cpufreq_state* s);
-
 // Additive primitives' tables.
 void raster_init_tables();
 

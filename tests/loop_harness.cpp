@@ -152,6 +152,10 @@ void loop_run(loop_harness* h, std::vector<std::string> args) {
   os.clock_gettime = fake_clock_gettime;
   os.clock_nanosleep = fake_clock_nanosleep;
   feed_frame(0);
+  // The motor and cpufreq see an empty tree of their own, never the real /sys.
+  char sysfs[] = "/tmp/kv_loop_sysfs_XXXXXX";
+  ASSERT_NE(mkdtemp(sysfs), nullptr);
+  setenv("KV_SYSFS_ROOT", sysfs, 1);
 
   std::vector<std::string> words = {"kolvarine"};
   for (auto& a : args) words.push_back(a);
@@ -166,6 +170,8 @@ void loop_run(loop_harness* h, std::vector<std::string> args) {
   h->out = testing::internal::GetCapturedStdout();
   h->err = testing::internal::GetCapturedStderr();
   os_seam_reset();
+  unsetenv("KV_SYSFS_ROOT");
+  rmdir(sysfs);
   ::close(in_r);
   ::close(in_w);
   fb_fd = in_fd = -1;
