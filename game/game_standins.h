@@ -42,13 +42,7 @@ void apply_chest(game_state* g);
 uint32_t evolution_ready_mask(const game_state* g);
 float xp_to_next_level(uint32_t level);
 uint32_t chest_reveal_ticks(const game_state* g);
-void spawn_popup_number(game_state* g, uint32_t amount, float x, float y);
-void spawn_fx_wave(game_state* g, uint32_t colour, uint32_t style, uint32_t flag, float x, float y, float r_from,
-                   float r_to, float dur, float delay);
-void show_tip(game_state* g, const char* text);
 uint32_t color_from_hue(float hue);
-void spawn_particles(game_state* g, uint32_t colour, int32_t n, float x, float y, float speed_min, float speed_max,
-                     float vx0, float vy0);
 
 // Menu input and screen queries.
 int32_t menu_nav_vertical(game_state* g, uint32_t keys);
