@@ -212,7 +212,8 @@ static f32 dn_lift(const game_state* g, f32 x, f32 y, u32 value) {
 }
 
 void spawn_damage_number(game_state* g, const enemy_slot* e, f32 amount) {
-  if (!e || e->type == ENEMY_LANTERN || !(amount > 0.0f) || ring_source_hostile) return;
+  // Only amounts <= 0 are ignored; a NaN hit still shows, as 1.
+  if (!e || e->type == ENEMY_LANTERN || amount <= 0.0f || ring_source_hostile) return;
   if (g->dn_tick != g->run_tick + 1) {
     g->dn_new = 0;
     g->dn_plain = 0;
