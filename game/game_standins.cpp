@@ -87,10 +87,6 @@ uint32_t chest_reveal_ticks(const game_state* g) {
   uint32_t n = g->chest_n > 1 ? g->chest_n : 1;
   return (uint32_t)(0.5f + 60.0f * (1.4000001f + 0.3f + 0.25f * (float)(n - 1)));
 }
-void spawn_popup_number(game_state*, uint32_t, float, float) {}
-void spawn_fx_wave(game_state*, uint32_t, uint32_t, uint32_t, float, float, float, float, float, float) {}
-void spawn_particles(game_state*, uint32_t, int32_t, float, float, float, float, float, float) {}
-void show_tip(game_state*, const char*) {}
 
 int32_t menu_nav_vertical(game_state*, uint32_t keys) {
   uint32_t pressed = keys >> 16;
@@ -98,3 +94,6 @@ int32_t menu_nav_vertical(game_state*, uint32_t keys) {
 }
 void ui_focus_snapshot(ui_focus* out, const game_state*) { std::memset(out, 0, sizeof *out); }
 uint32_t achievement_list(const game_state*, uint32_t*) { return 0; }
+
+uint32_t ring_source_hostile;
+uint32_t weapon_crit_hit;

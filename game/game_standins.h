@@ -42,14 +42,14 @@ void apply_chest(game_state* g);
 uint32_t evolution_ready_mask(const game_state* g);
 float xp_to_next_level(uint32_t level);
 uint32_t chest_reveal_ticks(const game_state* g);
-void spawn_popup_number(game_state* g, uint32_t amount, float x, float y);
-void spawn_fx_wave(game_state* g, uint32_t colour, uint32_t style, uint32_t flag, float x, float y, float r_from,
-                   float r_to, float dur, float delay);
-void show_tip(game_state* g, const char* text);
-void spawn_particles(game_state* g, uint32_t colour, int32_t n, float x, float y, float speed_min, float speed_max,
-                     float vx0, float vy0);
 
 // Menu input and screen queries.
 int32_t menu_nav_vertical(game_state* g, uint32_t keys);
 void ui_focus_snapshot(ui_focus* out, const game_state* g);
 uint32_t achievement_list(const game_state* g, uint32_t out[30]);
+
+// Per-hit contexts that the rings and the weapons own: the hostile value of
+// the ring whose hits are being applied (0 for none or a friendly ring), and
+// the flag set around a critical slash hit.
+extern uint32_t ring_source_hostile;
+extern uint32_t weapon_crit_hit;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "audio/audio_standins.h"
+#include "game/effects.h"
 #include "game/game_standins.h"
 #include "platform/rumble.h"
 #include "platform/raster.h"
@@ -197,13 +198,7 @@ static void chest_collect(game_state* g) {
   // The wave's values read as radius from, radius to, duration, delay, style.
   spawn_fx_wave(g, 0xFFFFFF, 2, 0, g->x, g->y, 0.0f, 240.0f, 0.6f, 7.0f);
   for (int k = 0; k < 8; k++) spawn_particles(g, color_from_hue((f32)k / 8.0f), 10, g->x, g->y, 60.0f, 300.0f, 0, 0);
-  f32 add = 0.6f - g->trauma_tick;
-  if (add > 0.3f) add = 0.3f;
-  if (add > 0.0f) {
-    g->trauma_tick += add;
-    g->trauma += add;
-    if (g->trauma > 1.0f) g->trauma = 1.0f;
-  }
+  add_trauma(g, 0.3f);
 }
 
 static void chest_tick(game_state* g, tick_keys k) {
