@@ -6,7 +6,7 @@ typedef int64_t i64;
 
 const raster_font* const raster_fonts[FONT_COUNT] = {&font_ui, &font_heading, &font_title};
 
-text_alpha_table text_alpha = {{0}, -1, 0};
+text_alpha_weights text_alpha_table = {{0}, -1, 0};
 
 const raster_glyph* font_glyph(const raster_font* font, unsigned char b) {
   int i = (b >= FONT_FIRST_BYTE && b <= FONT_LAST_BYTE) ? b - FONT_FIRST_BYTE : FONT_FALLBACK_GLYPH;
@@ -31,21 +31,21 @@ static void text_alpha_build(i32 alpha) {
   for (u32 c = 0; c < 256; c += 8)
     for (u32 k = 0; k < 8; ++k) {
       u32 q = (c + k) * (u32)alpha / 255u;
-      text_alpha.weight[c + k] = (u16)(q + (q >> 7));
+      text_alpha_table.weight[c + k] = (u16)(q + (q >> 7));
     }
-  text_alpha.alpha = alpha;
-  ++text_alpha.builds;
+  text_alpha_table.alpha = alpha;
+  ++text_alpha_table.builds;
 }
 
 static inline void blend_coverage(u32* d, u8 coverage, u32 colour) {
-  u32 w = text_alpha.weight[coverage];
+  u32 w = text_alpha_table.weight[coverage];
   if (w) *d = raster_blend(*d, colour, w);
 }
 
 void draw_text(const raster_font* font, i32 x, i32 y, const char* text, u32 colour, i32 alpha) {
   if (alpha < 1) return;
   if (alpha > 255) alpha = 255;
-  if (text_alpha.alpha != alpha) text_alpha_build(alpha);
+  if (text_alpha_table.alpha != alpha) text_alpha_build(alpha);
   i64 pen = x;
   for (const unsigned char* p = (const unsigned char*)text; *p; ++p) {
     const raster_glyph* g = font_glyph(font, *p);

@@ -36,12 +36,12 @@ extern const raster_font font_title;    // 66 px
 extern const raster_font* const raster_fonts[FONT_COUNT];
 
 // Coverage-to-weight table of the last alpha drawn (alpha -1: none yet).
-struct text_alpha_table {
+struct text_alpha_weights {
   u16 weight[256];
   i32 alpha;
   u32 builds;  // how often it was rebuilt
 };
-extern text_alpha_table text_alpha;
+extern text_alpha_weights text_alpha_table;
 
 // Glyph of a byte: 32..126 their own, anything else "?".
 const raster_glyph* font_glyph(const raster_font* font, unsigned char b);

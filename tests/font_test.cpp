@@ -104,31 +104,31 @@ TEST(font, bytes_outside_ascii_draw_as_question_mark) {
 TEST(font, alpha_weights_and_rebuilds) {
   canvas c;
   draw_text(&font_ui, 10, 100, "A", 0xFFFFFF, 190);
-  EXPECT_EQ(text_alpha.alpha, 190);
-  EXPECT_EQ(text_alpha.weight[255], 191);
-  EXPECT_EQ(text_alpha.weight[0], 0);
-  EXPECT_EQ(text_alpha.weight[128], 95);  // floor(128 x 190 / 255) = 95
+  EXPECT_EQ(text_alpha_table.alpha, 190);
+  EXPECT_EQ(text_alpha_table.weight[255], 191);
+  EXPECT_EQ(text_alpha_table.weight[0], 0);
+  EXPECT_EQ(text_alpha_table.weight[128], 95);  // floor(128 x 190 / 255) = 95
   draw_text(&font_ui, 10, 100, "A", 0xFFFFFF, 255);
-  EXPECT_EQ(text_alpha.weight[255], 256);
+  EXPECT_EQ(text_alpha_table.weight[255], 256);
 
-  u32 builds = text_alpha.builds;
+  u32 builds = text_alpha_table.builds;
   draw_text(&font_ui, 10, 100, "A", 0xFFFFFF, 200);
   draw_text(&font_ui, 10, 100, "B", 0xFFFFFF, 200);
-  EXPECT_EQ(text_alpha.builds, builds + 1);
+  EXPECT_EQ(text_alpha_table.builds, builds + 1);
   draw_text(&font_ui, 10, 100, "A", 0xFFFFFF, 201);
-  EXPECT_EQ(text_alpha.builds, builds + 2);
+  EXPECT_EQ(text_alpha_table.builds, builds + 2);
   draw_text(&font_ui, 10, 100, "A", 0xFFFFFF, 999);  // acts as 255
-  EXPECT_EQ(text_alpha.alpha, 255);
+  EXPECT_EQ(text_alpha_table.alpha, 255);
 
   // Alpha below 1 draws, counts and builds nothing.
   c.fill(0);
   raster_ops = 0;
-  builds = text_alpha.builds;
+  builds = text_alpha_table.builds;
   draw_text(&font_ui, 10, 100, "ABC", 0xFFFFFF, 0);
   draw_text(&font_ui, 10, 100, "ABC", 0xFFFFFF, -5);
   EXPECT_EQ(raster_ops, 0u);
   EXPECT_EQ(c.changed_from(0), 0);
-  EXPECT_EQ(text_alpha.builds, builds);
+  EXPECT_EQ(text_alpha_table.builds, builds);
 }
 
 TEST(font, full_coverage_at_alpha_255_is_the_colour) {
