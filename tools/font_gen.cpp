@@ -23,7 +23,7 @@
 
 namespace {
 
-struct font_spec {
+struct font_layout {
   const char* name;
   int pixel_size;
   int baseline;     // below the pen y; the space glyph's y offset
@@ -38,7 +38,7 @@ struct font_spec {
   int bottom_max;    // lowest glyph bottom below the pen y
 };
 
-const font_spec specs[3] = {
+const font_layout layouts[3] = {
     {"font_ui", 19, 16, 5, 11, 10, 3, 14, {9, 6, 9, 8, 9, 8, 9, 8, 9, 9}, -2, 3, 20},
     {"font_heading", 24, 20, 6, 14, 13, 4, 18, {12, 8, 11, 11, 12, 10, 11, 10, 12, 11}, -3, 3, 25},
     {"font_title", 66, 55, 17, 38, 37, 12, 52, {34, 23, 31, 30, 34, 29, 32, 28, 33, 32}, -6, 11, 69},
@@ -50,7 +50,7 @@ struct glyph {
 };
 
 struct built_font {
-  const font_spec* spec;
+  const font_layout* layout;
   glyph g[95];
   double size_px;  // FreeType char size used
 };
@@ -68,7 +68,7 @@ bool load(FT_Face face, int ch) {
          face->glyph->bitmap.pixel_mode == FT_PIXEL_MODE_GRAY;
 }
 
-int forced_advance(const font_spec* s, int ch) {
+int forced_advance(const font_layout* s, int ch) {
   if (ch == ' ') return s->space_advance;
   if (ch == 'H') return s->h_advance;
   if (ch == 'W') return s->w_advance;
@@ -79,7 +79,7 @@ int forced_advance(const font_spec* s, int ch) {
 
 // Natural advances of the pinned glyphs against the wanted ones, to pick
 // the size among those that give "H" its height.
-int advance_error(FT_Face face, const font_spec* s) {
+int advance_error(FT_Face face, const font_layout* s) {
   int err = 0;
   const char* pinned = "HW0123456789";
   for (const char* p = pinned; *p; ++p) {
@@ -90,8 +90,8 @@ int advance_error(FT_Face face, const font_spec* s) {
   return err;
 }
 
-bool build(FT_Face face, const font_spec* s, built_font* out, std::string* why) {
-  out->spec = s;
+bool build(FT_Face face, const font_layout* s, built_font* out, std::string* why) {
+  out->layout = s;
   // Every size from 0.5x to 1.5x the pixel size in 1/64 steps whose "H" is
   // exactly h_height rows; among them the one closest in advances.
   long best = -1;
@@ -193,7 +193,7 @@ bool build(FT_Face face, const font_spec* s, built_font* out, std::string* why) 
 }
 
 bool check(const built_font& f, std::string* why) {
-  const font_spec* s = f.spec;
+  const font_layout* s = f.layout;
   auto fail = [&](const std::string& m) {
     *why = std::string(s->name) + ": " + m;
     return false;
@@ -226,7 +226,7 @@ bool check(const built_font& f, std::string* why) {
 }
 
 void write_font(FILE* out, const built_font& f) {
-  const font_spec* s = f.spec;
+  const font_layout* s = f.layout;
   size_t total = 0;
   for (const glyph& g : f.g) total += g.px.size();
   fprintf(out, "\nstatic const u8 %s_atlas[%zu] = {\n", s->name, total);
@@ -279,7 +279,7 @@ void write_preview(const char* path, const built_font* fonts) {
   int y = 4;
   for (int i = 0; i < 3; ++i) {
     const built_font& f = fonts[i];
-    int line = f.spec->pixel_size + 4;
+    int line = f.layout->pixel_size + 4;
     std::string all;
     for (int c = 32; c <= 126; ++c) all += (char)c;
     int per_line = i == 2 ? 24 : 48;
@@ -312,11 +312,11 @@ int main(int argc, char** argv) {
   static built_font fonts[3];
   for (int i = 0; i < 3; ++i) {
     std::string why;
-    if (!build(face, &specs[i], &fonts[i], &why) || !check(fonts[i], &why)) {
-      fprintf(stderr, "font_gen: %s: %s\n", specs[i].name, why.c_str());
+    if (!build(face, &layouts[i], &fonts[i], &why) || !check(fonts[i], &why)) {
+      fprintf(stderr, "font_gen: %s: %s\n", layouts[i].name, why.c_str());
       return 1;
     }
-    fprintf(stderr, "%s: %d px from size %.3f\n", specs[i].name, specs[i].pixel_size, fonts[i].size_px);
+    fprintf(stderr, "%s: %d px from size %.3f\n", layouts[i].name, layouts[i].pixel_size, fonts[i].size_px);
   }
   if (argc > 3) write_preview(argv[3], fonts);
   FILE* out = fopen(argv[2], "w");
