@@ -5,6 +5,7 @@
 
 #include "game/game_state.h"
 #include "platform/platform_standins.h"
+#include "platform/raster_add.h"
 #include "platform/rumble.h"
 
 // Screen flow: a fresh record on the title; runs start with their seed and

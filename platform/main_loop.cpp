@@ -23,6 +23,7 @@
 #include "platform/os_seam.h"
 #include "platform/cpufreq.h"
 #include "platform/platform_standins.h"
+#include "platform/raster_add.h"
 #include "platform/rumble.h"
 #include "platform/raster.h"
 #include "render/render_standins.h"

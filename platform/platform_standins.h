@@ -3,9 +3,6 @@
 #pragma once
 #include <cstdint>
 
-// Additive primitives' tables.
-void raster_init_tables();
-
 // Benchmark mode.
 struct game_state;
 void bench_micro_benchmarks(uint32_t* back, uint32_t* fb_page, int32_t fb_stride);

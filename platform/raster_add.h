@@ -1,0 +1,60 @@
+// Additive and darkening primitives: the light-on-dark look of the game.
+// Every primitive here adds (or, for shade, subtracts) with per-channel
+// saturation, never touches the HUD band (rows 0..39) and raises raster_ops.
+#pragma once
+#include <cstdint>
+#include "platform/raster.h"
+
+typedef uint8_t u8;
+typedef int8_t i8;
+
+enum {
+  DISC_MAX_RADIUS = 32,
+  DISC_PAD_MAX_RADIUS = 16,
+  DISC_MASK_BYTES = 43680,    // sum of (2R - 1)^2 for R = 1..32
+  DISC_PADDED_BYTES = 5952,   // sum of (2R - 1) x pad4(2R - 1) for R = 1..16
+  RING_MAX_STEPS = 1 << 18,   // bound of the steps around one ring
+  RING_DOTTED_MAX = 1 << 13,  // bound of the squares of a dotted ring
+  LINE_MAX_SPAN = 2048,       // longer lines keep their ends and get sparser
+};
+
+// Precomputed disc falloff: mask of radius R is (2R - 1)^2 bytes centred on
+// its middle entry; half_extent[R][row] is the largest |dx| whose entry is
+// non-zero (-1 for an empty row). Radii up to 16 also have a copy whose rows
+// are padded with zeros to a multiple of four bytes.
+struct disc_mask_table {
+  u8 mask[DISC_MASK_BYTES];
+  u32 mask_offset[DISC_MAX_RADIUS + 1];
+  i8 half_extent[DISC_MAX_RADIUS + 1][2 * DISC_MAX_RADIUS - 1];
+  u8 padded[DISC_PADDED_BYTES];
+  u32 padded_offset[DISC_PAD_MAX_RADIUS + 1];
+  i32 padded_stride[DISC_PAD_MAX_RADIUS + 1];
+  i32 nonzero[DISC_PAD_MAX_RADIUS + 1];
+  int built;
+};
+extern disc_mask_table disc_masks;
+
+// Per-byte saturating add and subtract of two pixels (all four bytes).
+u32 raster_sat_add8(u32 a, u32 b);
+u32 raster_sat_sub8(u32 a, u32 b);
+// Each channel trunc(c x k + 0.5) clamped to 0..255; top byte 0.
+u32 raster_scaled_colour(u32 colour, f32 k);
+
+void raster_init_tables();
+
+void add_px(i32 x, i32 y, i32 r, i32 g, i32 b);
+void add_square(i32 x, i32 y, i32 size, u32 colour);
+void glow(u32 colour, f32 cx, f32 cy, f32 radius, f32 intensity);
+void stamp(i32 radius, u32 colour, f32 cx, f32 cy, f32 intensity);
+void shade(i32 radius, u32 colour, f32 cx, f32 cy, f32 intensity);
+void add_line(u32 colour, f32 x0, f32 y0, f32 x1, f32 y1, f32 intensity);
+void ring_kernel(u32 colour, i32 thickness, f32 cx, f32 cy, f32 radius, f32 intensity,
+                 f32 steps_per_px);
+void ring(u32 colour, i32 thickness, f32 cx, f32 cy, f32 radius, f32 intensity);
+void ring_fine(u32 colour, i32 thickness, f32 cx, f32 cy, f32 radius, f32 intensity);
+void ring_dotted(u32 colour, i32 size, f32 cx, f32 cy, f32 radius, f32 spacing, f32 intensity);
+
+// Self-tests run by the benchmark; each returns the number of mismatches.
+i32 sat_add8_selftest(i32 n);
+i32 sat_sub8_selftest(i32 n);
+i32 glow_ring_selftest(u32* image_a, u32* image_b, i32 n);
