@@ -45,22 +45,6 @@ void options_input(game_state* g, uint32_t keys) {
 }
 void game_screen_tick(game_state*, const frame_info*, uint32_t) {}
 
-int game_rumble_effect(const game_state*) { return 0; }
-void game_shake_flash(const game_state*, int32_t* dx, int32_t* dy, uint32_t* flash) {
-  *dx = 0;
-  *dy = 0;
-  *flash = 0;
-}
-void game_flush_requests(game_state* g) { g->io_req = 0; }
-void game_format_live_counts(const game_state*, char* buf, size_t size) {
-  std::snprintf(buf, size, "en %d proj %d motes %d parts %d rings %d+%d", 0, 0, 0, 0, 0, 0);
-}
-void game_print_save_summary(const game_state* g, const char* data_dir) {
-  if (g->no_save) std::printf("save: none (no-save), data %s\n", data_dir);
-  else std::printf("save: meta.txt gold %u serial %u banked %u; run.sav %s; data %s\n", g->meta.meta_gold,
-                   g->meta.serial, g->meta.banked, "none", data_dir);
-}
-void game_shutdown(game_state*) { rumble_frame_clear(); }
 
 // The run tick advances only its own tick counter.
 void run_sim_tick(game_state* g, uint32_t) { g->rmode_tick++; }

@@ -22,12 +22,6 @@ void options_input(game_state* g, uint32_t keys);
 void game_screen_tick(game_state* g, const frame_info* frame, uint32_t keys);
 
 // Main-loop queries.
-int game_rumble_effect(const game_state* g);
-void game_shake_flash(const game_state* g, int32_t* dx, int32_t* dy, uint32_t* flash);
-void game_flush_requests(game_state* g);
-void game_format_live_counts(const game_state* g, char* buf, size_t size);
-void game_print_save_summary(const game_state* g, const char* data_dir);
-void game_shutdown(game_state* g);
 
 // The run tick of PLAYING, LEVELUP_LEAD and DYING.
 void run_sim_tick(game_state* g, uint32_t keys);
