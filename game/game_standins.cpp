@@ -47,7 +47,6 @@ void game_screen_tick(game_state*, const frame_info*, uint32_t) {}
 
 
 // The run tick advances only its own tick counter.
-void run_sim_tick(game_state* g, uint32_t) { g->rmode_tick++; }
 
 void end_run(game_state* g, uint32_t cause) {
   g->end_cause = cause;

@@ -24,7 +24,6 @@ void game_screen_tick(game_state* g, const frame_info* frame, uint32_t keys);
 // Main-loop queries.
 
 // The run tick of PLAYING, LEVELUP_LEAD and DYING.
-void run_sim_tick(game_state* g, uint32_t keys);
 
 // Run systems.
 void end_run(game_state* g, uint32_t cause);

@@ -6,6 +6,7 @@
 
 #include "audio/audio_standins.h"
 #include "game/game_standins.h"
+#include "game/run_tick.h"
 #include "platform/platform_standins.h"
 #include "progress/progress_standins.h"
 

@@ -55,11 +55,12 @@ TEST(replay, same_seed_and_script_give_same_hashes) {
     replay_hashes ha = replay_run(a.get(), args, &script, 1500);
     replay_hashes hb = replay_run(b.get(), args, &script, 1500);
     EXPECT_EQ(ha, hb);
-    // A different seed gives another run.
+    // A different seed or script gives another run.
     auto c = std::make_unique<game_state>();
     replay_start_args other = *args;
     other.seed ^= 1;
     EXPECT_NE(replay_run(c.get(), &other, &script, 1500).run, ha.run);
+    EXPECT_NE(replay_run(c.get(), args, nullptr, 1500).run, ha.run);
   }
 }
 
@@ -93,4 +94,22 @@ TEST(replay, records_stepped_alternately_stay_equal) {
   }
   EXPECT_EQ(replay_hashes_of(a.get()), replay_hashes_of(b.get()));
   EXPECT_EQ(replay_hashes_of(a.get()), replay_run(alone.get(), &quick, &script, 1500));
+}
+
+// A QUICK night played through dawn and into the ECLIPSEs replays the same.
+TEST(replay, through_dawn) {
+  std::vector<u32> keys = wander_script();
+  replay_script script = {keys.data(), (u32)keys.size()};
+  auto a = std::make_unique<game_state>();
+  auto b = std::make_unique<game_state>();
+  replay_start(a.get(), &quick);
+  replay_start(b.get(), &quick);
+  a->god = b->god = 1;
+  for (u32 tick = 0; tick < 30000; tick += 1000) {
+    replay_step(a.get(), &script, tick, 1000);
+    replay_step(b.get(), &script, tick, 1000);
+  }
+  EXPECT_EQ(a->dawn, 1u);
+  EXPECT_GT(a->eclipses_spawned, 0u);
+  EXPECT_EQ(replay_hashes_of(a.get()), replay_hashes_of(b.get()));
 }
