@@ -35,8 +35,7 @@ struct tick_keys {
   u32 down, pressed;
 };
 
-template <typename T>
-void count_down(T* v) {
+void count_down(u32* v) {
   if (*v > 0) *v -= 1;
 }
 
@@ -116,7 +115,7 @@ void drop_queued_stasis_banners(game_state* g) {
   g->minor_qn = kept;
 }
 
-// Step 1.
+// Feedback countdowns, once a tick, also under hit-stop.
 void countdowns(game_state* g) {
   count_down(&g->flash_left);
   count_down(&g->hitstop_len);
@@ -131,7 +130,7 @@ void countdowns(game_state* g) {
   g->trauma_gap = drop_to_zero(g->trauma_gap, 1.0f / 60.0f);
 }
 
-// Step 4.
+// The NOVA press buffer; a stress run follows its script instead.
 void nova_input(game_state* g, tick_keys k) {
   if (g->stress) {
     u32 r = (g->run_tick + 1) % 600;
@@ -154,7 +153,7 @@ void nova_input(game_state* g, tick_keys k) {
 
 u32 live_particles_busy(const game_state* g) { return g->parts > (i32)BUSY_PARTICLES; }
 
-// Step 6: 1 when a NOVA started or fizzled.
+// 1 when a NOVA started or fizzled.
 int nova_start(game_state* g) {
   if (!playing(g) || g->stress || nova_ring_live(g)) {
     if (g->nova_buf > 0) g->nova_buf -= 1;
@@ -183,7 +182,6 @@ int nova_start(game_state* g) {
   return 0;
 }
 
-// Step 8.
 void player_move(game_state* g, tick_keys k, f32 dt) {
   f32 dx = (f32)((k.down & K_RIGHT) != 0) - (f32)((k.down & K_LEFT) != 0);
   f32 dy = (f32)((k.down & K_DOWN) != 0) - (f32)((k.down & K_UP) != 0);
@@ -239,7 +237,7 @@ void stress_move(game_state* g) {
   }
 }
 
-// Step 10.
+// The camera keeps the player at (320, 260); the backdrop layers trail it.
 void camera(game_state* g) {
   i32 cx = floor_to_i32(g->x) - 320;
   i32 cy = floor_to_i32(g->y) - 260;
@@ -262,7 +260,6 @@ f32 dist2_to_player(const game_state* g, f32 x, f32 y) {
   return dx * dx + dy * dy;
 }
 
-// Step 15.
 void embers(game_state* g, f32 dt, int may_hurt) {
   for (ember& e : g->ember) {
     if (!(e.life > 0.0f)) continue;
@@ -301,7 +298,7 @@ void rim_particle(game_state* g, const enemy_slot* e) {
   g->part_new += 1;
 }
 
-// Step 16.
+// An ECLIPSE sheds sparks and kills at a touch.
 void eclipse_touch(game_state* g) {
   if (g->eclipses == 0) return;
   for (const enemy_slot& e : g->enemy_slot) {
@@ -328,7 +325,6 @@ i32 budgeted_burst(const game_state* g, i32 wanted) {
   return (i32)n;
 }
 
-// Step 19.
 void level_check(game_state* g) {
   if (g->rmode != RMODE_PLAYING && g->rmode != RMODE_LEVELUP_LEAD) return;
   u32 was_playing = playing(g);
@@ -359,7 +355,7 @@ void level_check(game_state* g) {
   g->nova_buf = 0;
 }
 
-// Step 20.
+// Flash a weapon slot once when its evolution becomes ready.
 void evolutions(game_state* g) {
   u32 mask = evolution_ready_mask(g);
   u32 fresh = mask & ~g->evo_ready;
@@ -368,7 +364,7 @@ void evolutions(game_state* g) {
   g->evo_ready = mask;
 }
 
-// Step 22 after dawn.
+// After dawn: fireworks, then the ECLIPSEs at a fixed cadence.
 void dawn_phase(game_state* g, f32 dt) {
   f32 old = g->dawn_t;
   g->dawn_t += dt;
@@ -392,7 +388,8 @@ void dawn_phase(game_state* g, f32 dt) {
   }
 }
 
-// Step 23.
+// While stasis runs its banner counts the seconds down and never fades; the
+// tick it ends, the banner fades out and queued stasis banners are dropped.
 void stasis_tick(game_state* g, f32 dt) {
   if (!(g->stasis > 0.0f)) return;
   g->stasis = drop_to_zero(g->stasis, dt);
@@ -414,7 +411,7 @@ void stasis_tick(game_state* g, f32 dt) {
   if (!running) drop_queued_stasis_banners(g);
 }
 
-// Step 25.
+// The NOVA tip, once a run, when the player is crowded and has never used one.
 void nova_tip(game_state* g) {
   if (g->stress || g->charges <= 0 || g->run_tick % 30 != 0 || g->novas != 0 || (g->tips & 1u)) return;
   u32 near = 0;
@@ -426,7 +423,6 @@ void nova_tip(game_state* g) {
   }
 }
 
-// Step 32.
 void screen_shake(game_state* g) {
   if (!(g->trauma > 0.0f)) {
     g->shake_x = 0;
@@ -440,7 +436,8 @@ void screen_shake(game_state* g) {
   g->shake_y = floor_to_i32((2.0f * u2 - 1.0f) * a + 0.5f);
 }
 
-// Steps 7 to 31: the tick of a run that is not held by hit-stop.
+// Everything that moves; skipped on hit-stop ticks. Each system reads what
+// the earlier ones wrote in the same tick, so the order is part of a replay.
 void run_world(game_state* g, tick_keys k) {
   f32 dt = run_slowmo_factor(g) / 60.0f;
 

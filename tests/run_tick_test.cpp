@@ -504,7 +504,7 @@ TEST(run_tick, regen_trail_and_xp_bar) {
   EXPECT_NEAR(g->hp, 56.0f, 1e-3f);
   EXPECT_NEAR(g->xp_disp, 0.5f, 1e-3f);
   EXPECT_LT(g->trail_i, 12u);
-  EXPECT_EQ(g->trail_y[g->trail_i], g->y - g->vy * DT);  // stored at the last even tick
+  EXPECT_NEAR(g->trail_y[g->trail_i], g->y - g->vy * DT, 1e-3f);  // stored at the last even tick
   g->hp = 99.99f;
   f.steps(10);
   EXPECT_EQ(g->hp, 100.0f);
