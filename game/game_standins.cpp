@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "game/effects.h"
 #include "game/game_state.h"
 #include "platform/platform_standins.h"
 #include "platform/raster_add.h"
@@ -47,25 +48,8 @@ void options_input(game_state* g, uint32_t keys) {
 }
 void game_screen_tick(game_state*, const frame_info*, uint32_t) {}
 
-int game_rumble_effect(const game_state*) { return 0; }
-void game_shake_flash(const game_state*, int32_t* dx, int32_t* dy, uint32_t* flash) {
-  *dx = 0;
-  *dy = 0;
-  *flash = 0;
-}
-void game_flush_requests(game_state* g) { g->io_req = 0; }
-void game_format_live_counts(const game_state*, char* buf, size_t size) {
-  std::snprintf(buf, size, "en %d proj %d motes %d parts %d rings %d+%d", 0, 0, 0, 0, 0, 0);
-}
-void game_print_save_summary(const game_state* g, const char* data_dir) {
-  if (g->no_save) std::printf("save: none (no-save), data %s\n", data_dir);
-  else std::printf("save: meta.txt gold %u serial %u banked %u; run.sav %s; data %s\n", g->meta.meta_gold,
-                   g->meta.serial, g->meta.banked, "none", data_dir);
-}
-void game_shutdown(game_state*) { rumble_frame_clear(); }
 
 // The run tick advances only its own tick counter.
-void run_sim_tick(game_state* g, uint32_t) { g->rmode_tick++; }
 
 void end_run(game_state* g, uint32_t cause) {
   g->end_cause = cause;
@@ -98,3 +82,98 @@ uint32_t achievement_list(const game_state*, uint32_t*) { return 0; }
 
 uint32_t ring_source_hostile;
 uint32_t weapon_crit_hit;
+
+
+
+// Only the record-level outcome of a NOVA that the run tick depends on:
+// the charge, the counters, hit-stop, slow motion and the shake.
+void activate_nova(game_state* g, u32 free_nova) {
+  rumble_frame_request(2);
+  if (!free_nova) {
+    if (!g->stress) g->charges -= 1;
+    g->novas += 1;
+  }
+  if (g->invuln < 0.8f) g->invuln = 0.8f;
+  if (g->hitstop < 3) g->hitstop = 3;
+  g->hitstop_len = 3;
+  g->nova_fx_budget = 300;
+  request_slowmo(g, 0.3f, 12, 21);
+  if (g->warp_t < 0.6f) g->warp_t = g->warp_t0 = 0.6f;
+  request_flash(g, 0x464646, 6, 210);
+  add_trauma(g, 0.55f);
+}
+void world_rebase(game_state*, u32) {}
+
+void spawn_ring_limited(game_state*, u32, u32, u32, i32, f32, f32, f32, f32, f32) {}
+void update_rings(game_state*, f32) {}
+
+void update_motes(game_state*, u32, f32) {}
+void update_pickups(game_state*, u32, f32) {}
+
+void damage_player(game_state* g, f32 damage) {
+  if (g->rmode != RMODE_PLAYING || g->stress || g->god) return;
+  g->hp -= damage;
+  if (g->hp <= 0.0f) {
+    g->hp = 0.0f;
+    player_down(g);
+  }
+}
+// Death without revival, effects or the commit of the results.
+void player_down(game_state* g) {
+  rumble_frame_request(4);
+  g->rmode = RMODE_DYING;
+  g->rmode_tick = 0;
+  g->end_cause = g->cleared ? 3u : 1u;
+  g->died = 1;
+  g->t_end = g->t;
+  g->hitstop = 6;
+  g->vx = g->vy = 0.0f;
+  g->invuln = 0.0f;
+  g->nova_buf = 0;
+  g->nova_auto = 0;
+  g->anchor = 0;
+}
+
+// The night ends: the flags and the dawn look, nothing more.
+void begin_dawn(game_state* g) {
+  g->dawn = 1;
+  g->cleared = 1;
+  g->dawn_t = 0.0f;
+  g->no_nova_clear = g->novas == 0 ? 1u : 0u;
+  g->backdrop = 3;
+}
+
+void fire_weapons(game_state*, f32) {}
+void move_projectiles(game_state*, f32) {}
+void update_weapon_areas(game_state*, f32) {}
+void stress_weapon_swap(game_state*, u32) {}
+u32 count_live_projectiles(const game_state* g) {
+  u32 n = 0;
+  for (const projectile& p : g->projectile) n += p.kind != 0;
+  return n;
+}
+
+f32 cairn_slow_factor(const game_state*) { return 1.0f; }
+u32 enemy_is_live(const enemy_slot* e) { return e->type != 0 && !(e->flags & ((1u << 0) | (1u << 4))); }
+u32 enemy_is_foe(const enemy_slot* e) { return e->type != 10 && !(e->flags & (1u << 2)); }
+void enemy_grid_build(game_state*) {}
+void enemy_move_tick(game_state*, f32) {}
+void enemy_recycle_tick(game_state*) {}
+void player_contact_tick(game_state*) {}
+void enemy_purge_dead(game_state*) {}
+
+void boss_tick(game_state*, f32) {}
+void night_director_tick(game_state*, f32) {}
+void night_event_start(game_state*, u32, u32, i32, u32) {}
+// Counts the ECLIPSE as placed; nothing enters the pool.
+void eclipse_spawn(game_state* g) {
+  g->eclipses_spawned += 1;
+  g->eclipses += 1;
+}
+u32 night_phase(f32 seconds) { return (seconds >= 240.0f) + (seconds >= 480.0f) + (seconds >= 720.0f); }
+
+void bestiary_scan_view(game_state*) {}
+
+void root_grow_tick(game_state*) {}
+void player_trail_tick(game_state*, f32) {}
+void tide_pull(game_state*, f32*, f32*, f32) {}

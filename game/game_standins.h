@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "game/game_state.h"
+
 struct game_state;
 struct frame_info;
 
@@ -22,15 +24,8 @@ void options_input(game_state* g, uint32_t keys);
 void game_screen_tick(game_state* g, const frame_info* frame, uint32_t keys);
 
 // Main-loop queries.
-int game_rumble_effect(const game_state* g);
-void game_shake_flash(const game_state* g, int32_t* dx, int32_t* dy, uint32_t* flash);
-void game_flush_requests(game_state* g);
-void game_format_live_counts(const game_state* g, char* buf, size_t size);
-void game_print_save_summary(const game_state* g, const char* data_dir);
-void game_shutdown(game_state* g);
 
 // The run tick of PLAYING, LEVELUP_LEAD and DYING.
-void run_sim_tick(game_state* g, uint32_t keys);
 
 // Run systems.
 void end_run(game_state* g, uint32_t cause);
@@ -53,3 +48,57 @@ uint32_t achievement_list(const game_state* g, uint32_t out[30]);
 // the flag set around a critical slash hit.
 extern uint32_t ring_source_hostile;
 extern uint32_t weapon_crit_hit;
+
+// Run systems the run tick calls in their fixed order.
+// NOVA and floating origin.
+void activate_nova(game_state* g, u32 free_nova);
+void world_rebase(game_state* g, u32 axis);
+
+// Rings.
+void spawn_ring_limited(game_state* g, u32 kind, u32 hostile, u32 colour, i32 slot, f32 x, f32 y, f32 r_max, f32 dur,
+                        f32 dmg);
+void update_rings(game_state* g, f32 dt);
+
+// Motes and pickups.
+void update_motes(game_state* g, u32 collect, f32 dt);
+void update_pickups(game_state* g, u32 collect, f32 dt);
+
+// Player damage.
+void damage_player(game_state* g, f32 damage);
+void player_down(game_state* g);
+
+
+// Dawn.
+void begin_dawn(game_state* g);
+
+// Weapons.
+void fire_weapons(game_state* g, f32 dt);
+void move_projectiles(game_state* g, f32 dt);
+void update_weapon_areas(game_state* g, f32 dt);
+void stress_weapon_swap(game_state* g, u32 which);
+u32 count_live_projectiles(const game_state* g);
+
+// Enemy pool, grid, movement.
+f32 cairn_slow_factor(const game_state* g);
+u32 enemy_is_live(const enemy_slot* e);
+u32 enemy_is_foe(const enemy_slot* e);
+void enemy_grid_build(game_state* g);
+void enemy_move_tick(game_state* g, f32 dt);
+void enemy_recycle_tick(game_state* g);
+void player_contact_tick(game_state* g);
+void enemy_purge_dead(game_state* g);
+
+// Nights and the event director.
+void boss_tick(game_state* g, f32 dt);
+void night_director_tick(game_state* g, f32 dt);
+void night_event_start(game_state* g, u32 kind, u32 id, i32 count, u32 side);
+void eclipse_spawn(game_state* g);
+u32 night_phase(f32 seconds);
+
+// Bestiary.
+void bestiary_scan_view(game_state* g);
+
+// Root and tide creatures.
+void root_grow_tick(game_state* g);
+void player_trail_tick(game_state* g, f32 dt);
+void tide_pull(game_state* g, f32* dx, f32* dy, f32 speed);

@@ -7,8 +7,9 @@
 #include "audio/audio_standins.h"
 #include "game/effects.h"
 #include "game/game_standins.h"
-#include "platform/rumble.h"
+#include "game/run_tick.h"
 #include "platform/raster.h"
+#include "platform/rumble.h"
 #include "progress/progress_standins.h"
 
 enum : u32 {

@@ -9,3 +9,6 @@ void run_image_build(const game_state* g);
 void process_save_requests(game_state* g);
 void record_input(uint16_t held, uint16_t pressed);
 void record_resume_marker();
+
+uint32_t run_scene_layout();
+uint32_t run_scene_size();

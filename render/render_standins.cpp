@@ -13,3 +13,6 @@ uint32_t draw_frame(const game_state*, screen_cache*, const frame_stats*, uint32
   std::memset(back, 0, RASTER_W * RASTER_H * sizeof(uint32_t));
   return raster_ops;
 }
+
+uint32_t lod_frames[3];
+uint32_t peak_guard_frames;

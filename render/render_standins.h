@@ -11,3 +11,8 @@ struct screen_cache {
 };
 void screen_cache_update(const game_state* g, screen_cache* c);
 uint32_t draw_frame(const game_state* g, screen_cache* c, const frame_stats* stats, uint32_t* back);
+
+// Playfield frames drawn at each level of detail, and those raised by the
+// peak guard.
+extern uint32_t lod_frames[3];
+extern uint32_t peak_guard_frames;

@@ -1,0 +1,512 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "game/game_standins.h"
+#include "game/game_step.h"
+#include "game/run_tick.h"
+#include "game/stress_path.h"
+#include "platform/frame_types.h"
+#include "tests/replay.h"
+
+namespace {
+
+const f32 DT = 1.0f / 60.0f;
+
+struct run_fixture {
+  std::unique_ptr<game_state> rec = std::make_unique<game_state>();
+  game_state* g = rec.get();
+
+  explicit run_fixture(u32 run_mode = 0, replay_setup setup = nullptr) {
+    replay_start_args args = {4242u, 0, run_mode, 0, setup};
+    replay_start(g, &args);
+    g->move = 150.0f;
+    g->hp_max = 100.0f;
+    g->hp = 100.0f;
+  }
+  void step(u32 down = 0, u32 pressed = 0) {
+    frame_info frame = {1u, 0};
+    game_step(g, &frame, key_word((key_mask)(down | pressed), (key_mask)pressed));
+  }
+  void steps(u32 n, u32 down = 0) {
+    for (u32 i = 0; i < n; i++) step(down);
+  }
+};
+
+}  // namespace
+
+TEST(run_tick, movement_from_rest_release_and_anchor) {
+  run_fixture f;
+  game_state* g = f.g;
+  f.step(KEY_BIT_RIGHT);
+  EXPECT_NEAR(g->vx, 40.0f, 1e-3f);  // 2400 px/s per second
+  EXPECT_NEAR(g->x, 40.0f / 60.0f, 1e-4f);
+  EXPECT_EQ(g->face_x, 1.0f);
+  EXPECT_EQ(g->hface, 1);
+  f.steps(2, KEY_BIT_RIGHT);
+  EXPECT_NEAR(g->vx, 120.0f, 1e-3f);
+  f.step(KEY_BIT_RIGHT);
+  EXPECT_NEAR(g->vx, 150.0f, 1e-3f);  // capped at the move stat
+  f.steps(3, KEY_BIT_RIGHT);
+  EXPECT_NEAR(g->vx, 150.0f, 1e-3f);
+
+  // A turn changes the velocity by at most 40 px/s a tick.
+  f.step(KEY_BIT_UP);
+  EXPECT_NEAR(std::hypot(g->vx - 150.0f, g->vy), 40.0f, 1e-3f);
+  f.steps(12, KEY_BIT_RIGHT);
+  EXPECT_NEAR(g->vx, 150.0f, 1e-3f);
+  EXPECT_NEAR(g->vy, 0.0f, 1e-3f);
+
+  // Releasing slows by at most 60 px/s a tick.
+  f.step();
+  EXPECT_NEAR(g->vx, 90.0f, 1e-3f);
+  f.step();
+  EXPECT_NEAR(g->vx, 30.0f, 1e-3f);
+  f32 x = g->x;
+  f.step();
+  EXPECT_EQ(g->vx, 0.0f);
+  EXPECT_EQ(g->x, x);
+  EXPECT_EQ(g->face_x, 1.0f);  // facing stays with no direction
+
+  // Anchored with B: 85 % speed, facing kept while walking left.
+  f.steps(30, KEY_BIT_LEFT | KEY_BIT_B);
+  EXPECT_NEAR(g->vx, -127.5f, 1e-3f);
+  EXPECT_EQ(g->face_x, 1.0f);
+  EXPECT_EQ(g->hface, 1);
+  EXPECT_EQ(g->anchor, 1u);
+  f.steps(30, KEY_BIT_LEFT | KEY_BIT_L1);
+  EXPECT_NEAR(g->vx, -127.5f, 1e-3f);
+  f.step(KEY_BIT_LEFT);
+  EXPECT_EQ(g->anchor, 0u);
+  EXPECT_EQ(g->face_x, -1.0f);
+  EXPECT_EQ(g->hface, -1);
+
+  // Diagonals are scaled to unit length; the move override wins over the stat.
+  g->move_override = 200.0f;
+  f.steps(40, KEY_BIT_DOWN | KEY_BIT_RIGHT);
+  EXPECT_NEAR(g->vx, 200.0f * 0.70710677f, 1e-3f);
+  EXPECT_NEAR(g->vy, 200.0f * 0.70710677f, 1e-3f);
+  EXPECT_FLOAT_EQ(g->face_y, 0.70710677f);
+}
+
+TEST(run_tick, camera_follows_floored_player) {
+  run_fixture f;
+  game_state* g = f.g;
+  g->x = -10.5f;
+  g->y = 7.25f;
+  f.step();
+  EXPECT_EQ(g->cam_x, -11 - 320);
+  EXPECT_EQ(g->cam_y, 7 - 260);
+}
+
+TEST(run_tick, nova_and_hit_stop_freeze_the_world_but_not_the_shake) {
+  run_fixture f;
+  game_state* g = f.g;
+  g->charges = 1;
+  f.steps(10, KEY_BIT_RIGHT);
+  f32 x = g->x;
+  f32 t = g->t;
+  u32 run_tick = g->run_tick;
+
+  f.step(KEY_BIT_RIGHT, KEY_BIT_A);  // the NOVA tick
+  EXPECT_EQ(g->novas, 1u);
+  EXPECT_EQ(g->charges, 0);
+  EXPECT_EQ(g->x, x);
+  EXPECT_EQ(g->t, t);
+  EXPECT_EQ(g->hitstop, 2u);
+  EXPECT_GT(g->trauma, 0.5f);
+  EXPECT_EQ(g->run_tick, run_tick + 1);
+  std::vector<u32> rng = {g->run_rng};
+  for (int i = 0; i < 2; i++) {  // the remaining hit-stop ticks
+    f.step(KEY_BIT_RIGHT);
+    EXPECT_EQ(g->x, x);
+    EXPECT_EQ(g->t, t);
+    rng.push_back(g->run_rng);
+  }
+  EXPECT_EQ(g->hitstop, 0u);
+  EXPECT_NE(rng[0], rng[1]);  // shake draws every frozen tick
+  EXPECT_NE(rng[1], rng[2]);
+  EXPECT_EQ(g->run_tick, run_tick + 3);
+
+  // Then slow motion: 13 ticks at 0.3, an ease over 20 ticks, then full speed.
+  std::vector<f32> dts;
+  for (int i = 0; i < 36; i++) {
+    f32 before = g->t;
+    f.step(KEY_BIT_RIGHT);
+    dts.push_back(g->t - before);
+  }
+  EXPECT_GT(g->x, x);
+  for (int i = 0; i < 13; i++) EXPECT_NEAR(dts[i], 0.3f / 60.0f, 1e-5f) << i;
+  for (int i = 13; i < 33; i++) EXPECT_NEAR(dts[i], (0.3f + 0.7f * (f32)(i - 12) / 21.0f) / 60.0f, 1e-5f) << i;
+  for (int i = 33; i < 36; i++) EXPECT_NEAR(dts[i], DT, 1e-5f) << i;
+}
+
+TEST(run_tick, slowmo_slots_take_the_smallest_scale) {
+  auto g = std::make_unique<game_state>();
+  g->slowmo[0] = {0.5f, 2, 2, 0};
+  g->slowmo[2] = {0.8f, 1, 0, 0};
+  const f32 want[] = {0.5f, 0.5f, 0.5f, 0.75f, 1.0f};
+  for (f32 w : want) EXPECT_FLOAT_EQ(run_slowmo_factor(g.get()), w);
+  for (const slowmo_slot& s : g->slowmo) EXPECT_EQ(s.hold, 0u);
+}
+
+TEST(run_tick, fizzle_without_charges_and_the_nova_buffer) {
+  run_fixture f;
+  game_state* g = f.g;
+  g->charges = 0;
+  f.step(0, KEY_BIT_X);
+  EXPECT_EQ(g->fizzles, 1u);
+  EXPECT_EQ(g->nova_buf, 0);
+  EXPECT_EQ(g->hitstop, 0u);
+  EXPECT_GT(g->t, 0.0f);  // a fizzle does not stop the tick
+
+  // After a chest or level-up only X counts while the buffer is negative.
+  g->nova_buf = -30;
+  f.step(0, KEY_BIT_A);
+  EXPECT_EQ(g->fizzles, 1u);
+  EXPECT_EQ(g->nova_buf, -29);
+  f.step(0, KEY_BIT_X);
+  EXPECT_EQ(g->fizzles, 2u);
+
+  // A press while a NOVA ring expands waits in the buffer for 8 ticks.
+  g->charges = 1;
+  g->fx_ring[4].kind = 1;
+  f.step(0, KEY_BIT_A);
+  EXPECT_EQ(g->nova_buf, 7);
+  f.steps(3);
+  EXPECT_EQ(g->nova_buf, 4);
+  g->fx_ring[4].kind = 0;
+  f.step();
+  EXPECT_EQ(g->novas, 1u);
+  EXPECT_EQ(g->nova_buf, 0);
+
+  // The auto NOVA request fires without a press and is cleared either way.
+  run_fixture h;
+  h.g->charges = 1;
+  h.g->nova_auto = 1;
+  h.step();
+  EXPECT_EQ(h.g->novas, 1u);
+  EXPECT_EQ(h.g->nova_auto, 0u);
+}
+
+TEST(run_tick, several_levels_in_one_tick_and_the_lead) {
+  run_fixture f;
+  game_state* g = f.g;
+  g->xp = xp_to_next_level(0) + xp_to_next_level(1) + xp_to_next_level(2) + 1.0f;
+  f.step();
+  EXPECT_EQ(g->level, 3u);
+  EXPECT_EQ(g->lv_pending, 3u);
+  EXPECT_NEAR(g->xp, 1.0f, 1e-4f);
+  EXPECT_EQ(g->rmode, (u32)RMODE_LEVELUP_LEAD);
+  EXPECT_EQ(g->rmode_tick, 0u);
+  EXPECT_EQ(g->hitstop, 4u);
+  EXPECT_EQ(g->level_flash, 7u);
+  EXPECT_EQ(g->flash_colour, 0x283C46u);
+  EXPECT_EQ(g->slowmo[0].hold, 12u);
+  EXPECT_FLOAT_EQ(g->warp_t0, 0.5f);
+  EXPECT_FLOAT_EQ(g->warp_t, 0.5f - DT);  // already running down in this tick
+
+  // In the lead further levels only add to what is pending.
+  f.step();
+  g->xp = xp_to_next_level(3) + 0.5f;
+  for (u32 i = 2; i < 16; i++) {
+    f.step();
+    EXPECT_EQ(g->rmode, (u32)RMODE_LEVELUP_LEAD) << "tick " << i;
+  }
+  EXPECT_EQ(g->lv_pending, 4u);
+  EXPECT_EQ(g->rmode_tick, 15u);
+  f.step();  // the 16th tick of the lead opens the page
+  EXPECT_EQ(g->rmode, (u32)RMODE_LEVELUP);
+}
+
+TEST(run_tick, level_check_is_bounded) {
+  run_fixture f;
+  game_state* g = f.g;
+  g->xp = INFINITY;
+  f.step();
+  EXPECT_EQ(g->level, 0u);
+  EXPECT_EQ(g->xp, 0.0f);
+  g->xp = NAN;
+  f.step();
+  EXPECT_EQ(g->level, 0u);
+  EXPECT_TRUE(std::isfinite(g->xp_disp));
+  g->xp = 1e30f;
+  f.step();
+  EXPECT_EQ(g->lv_pending, 1000u);
+  EXPECT_EQ(g->rmode, (u32)RMODE_LEVELUP_LEAD);
+}
+
+namespace {
+
+// Steps until dawn; returns the run seconds at dawn.
+f32 step_to_dawn(run_fixture& f, f32* tl_before) {
+  game_state* g = f.g;
+  *tl_before = -1.0f;
+  for (u32 i = 0; i < 60000 && !g->dawn; i++) {
+    *tl_before = g->tl;
+    f.step();
+  }
+  return g->t;
+}
+
+}  // namespace
+
+TEST(run_tick, dawn_fireworks_and_eclipses_standard) {
+  run_fixture f;
+  game_state* g = f.g;
+  f32 tl_before;
+  f32 t = step_to_dawn(f, &tl_before);
+  ASSERT_EQ(g->dawn, 1u);
+  EXPECT_LT(tl_before, 900.0f);
+  EXPECT_GE(g->tl, 900.0f);
+  EXPECT_NEAR(t, 900.0f, 0.2f);
+  EXPECT_EQ(g->backdrop, 3u);
+
+  u32 fireworks = run_fireworks_due(0.0f, g->dawn_t);  // the dawn tick itself
+  EXPECT_EQ(fireworks, 0x01u);
+  std::vector<f32> eclipse_at;
+  while (eclipse_at.size() < 3) {
+    f32 before = g->dawn_t;
+    u32 spawned = g->eclipses_spawned;
+    f.step();
+    u32 due = run_fireworks_due(before, g->dawn_t);
+    EXPECT_EQ(fireworks & due, 0u);
+    fireworks |= due;
+    if (g->eclipses_spawned != spawned) {
+      EXPECT_EQ(g->eclipses_spawned, spawned + 1);
+      eclipse_at.push_back(g->dawn_t);
+      EXPECT_LT(before, 4.0f + 60.0f * (f32)spawned);
+      bool slow = false;
+      for (const slowmo_slot& s : g->slowmo) slow |= s.scale == 0.5f && s.hold == 30 && s.ease == 10;
+      EXPECT_TRUE(slow);
+    }
+  }
+  EXPECT_EQ(fireworks, 0x3Fu);
+  EXPECT_NEAR(eclipse_at[0], 4.0f, 0.02f);
+  EXPECT_NEAR(eclipse_at[1], 64.0f, 0.02f);
+  EXPECT_NEAR(eclipse_at[2], 124.0f, 0.02f);
+}
+
+TEST(run_tick, dawn_and_eclipses_quick) {
+  run_fixture f(1);
+  game_state* g = f.g;
+  f32 tl_before;
+  f32 t = step_to_dawn(f, &tl_before);
+  ASSERT_EQ(g->dawn, 1u);
+  EXPECT_NEAR(t, 450.0f, 0.1f);
+  EXPECT_GE(g->tl, 900.0f);
+  std::vector<f32> eclipse_at;
+  while (eclipse_at.size() < 3) {
+    u32 spawned = g->eclipses_spawned;
+    f.step();
+    if (g->eclipses_spawned != spawned) eclipse_at.push_back(g->dawn_t);
+  }
+  EXPECT_NEAR(eclipse_at[0], 4.0f, 0.02f);
+  EXPECT_NEAR(eclipse_at[1], 34.0f, 0.02f);
+  EXPECT_NEAR(eclipse_at[2], 64.0f, 0.02f);
+}
+
+TEST(run_tick, nodawn_and_modes_that_never_dawn) {
+  run_fixture f;
+  game_state* g = f.g;
+  g->nodawn = 1;
+  g->t = 5000.0f;
+  f.steps(120);
+  EXPECT_EQ(g->dawn, 0u);
+  g->nodawn = 0;
+  g->stress = 1;
+  f.steps(5);
+  EXPECT_EQ(g->dawn, 0u);  // a stress run has no dawn
+  g->stress = 0;
+  f.step();
+  EXPECT_EQ(g->dawn, 1u);
+}
+
+TEST(run_tick, fireworks_cross_each_time_once) {
+  // Burst k fires when old <= T < new.
+  EXPECT_EQ(run_fireworks_due(0.0f, DT), 0x01u);
+  EXPECT_EQ(run_fireworks_due(0.39f, 0.4f), 0x00u);
+  EXPECT_EQ(run_fireworks_due(0.4f, 0.41f), 0x02u);
+  EXPECT_EQ(run_fireworks_due(0.0f, 10.0f), 0x3Fu);
+  EXPECT_EQ(run_fireworks_due(2.0f, 2.0f), 0x00u);
+  EXPECT_EQ(run_fireworks_due(2.01f, 3.0f), 0x00u);
+}
+
+TEST(run_tick, parallax_scrolls_wrap_and_stop_in_stasis) {
+  run_fixture f;
+  game_state* g = f.g;
+  f.steps(20, KEY_BIT_RIGHT);
+  i32 cam = g->cam_x;
+  f32 s0 = g->scroll0_x, s2 = g->scroll2_x;
+  EXPECT_GT(s0, 0.0f);
+  f.steps(20, KEY_BIT_RIGHT);
+  f32 moved = (f32)(g->cam_x - cam);
+  EXPECT_NEAR(g->scroll0_x, s0 + 0.15f * moved, 0.01f);
+  EXPECT_NEAR(g->scroll2_x, s2 + 0.6f * moved, 0.01f);
+
+  g->stasis = 100.0f;
+  s0 = g->scroll0_x;
+  f32 x = g->x;
+  f.steps(20, KEY_BIT_RIGHT);
+  EXPECT_GT(g->x, x);
+  EXPECT_EQ(g->scroll0_x, s0);
+
+  // A step just below zero must not land on 640 after wrapping.
+  g->stasis = 0.0f;
+  g->vx = g->vy = 0.0f;
+  g->x = (f32)(g->cam_x + 320) - 1.0f;  // the camera moves left by one pixel
+  g->y = (f32)(g->cam_y + 260);
+  g->scroll0_x = std::nextafter(0.15f, 0.0f);
+  f.step();
+  EXPECT_GE(g->scroll0_x, 0.0f);
+  EXPECT_LT(g->scroll0_x, 640.0f);
+  EXPECT_GE(g->scroll1_x, 0.0f);
+  EXPECT_LT(g->scroll1_x, 640.0f);
+}
+
+TEST(run_tick, stasis_banner_counts_down_and_fades) {
+  run_fixture f;
+  game_state* g = f.g;
+  g->stasis = 0.5f;
+  g->banner.active = 1;
+  g->banner.hold = 10;
+  std::memcpy(g->banner.text, "STASIS 9", 9);
+  std::memcpy(g->banner_queue[0].text, "STASIS 4", 9);
+  std::memcpy(g->banner_queue[1].text, "ELITE", 6);
+  g->minor_qn = 2;
+  f.step();
+  EXPECT_STREQ((const char*)g->banner.text, "STASIS 1");
+  f.steps(28);  // age 29 while stasis runs: held at age - 8 at least
+  EXPECT_EQ(g->banner.age, 29u);
+  EXPECT_EQ(g->banner.hold, 21u);
+  EXPECT_EQ(g->minor_qn, 2u);
+  f.step();  // stasis runs out in this tick (30 ticks of 0.5 s)
+  EXPECT_EQ(g->stasis, 0.0f);
+  EXPECT_EQ(g->banner.hold, 21u);
+  EXPECT_EQ(g->minor_qn, 1u);  // the queued STASIS banner is dropped
+  EXPECT_STREQ((const char*)g->banner_queue[0].text, "ELITE");
+  // Fades out within 24 ticks, then the next banner shows.
+  u32 n = 0;
+  while (std::strcmp((const char*)g->banner.text, "ELITE") != 0 && n < 40) {
+    f.step();
+    n++;
+  }
+  EXPECT_LE(n, 24u);
+  EXPECT_EQ(g->banner.age, 0u);
+}
+
+TEST(run_tick, queued_stasis_banner_dropped_when_stasis_is_over) {
+  run_fixture f;
+  game_state* g = f.g;
+  std::memcpy(g->banner_queue[0].text, "STASIS 3", 9);
+  std::memcpy(g->banner_queue[1].text, "WARDEN", 7);
+  g->banner_queue[1].hold = 60;
+  g->minor_qn = 2;
+  f.step();
+  EXPECT_STREQ((const char*)g->banner.text, "WARDEN");
+  EXPECT_EQ(g->minor_qn, 0u);
+  f.steps(92);
+  EXPECT_EQ(g->banner.active, 1u);
+  f.step();  // age 93 = hold + 33
+  EXPECT_EQ(g->banner.active, 0u);
+}
+
+TEST(run_tick, embers_hurt_move_and_expire) {
+  run_fixture f;
+  game_state* g = f.g;
+  g->armor = 3.0f;
+  g->ember[0] = {g->x + 10.0f, g->y, 0.0f, 0.0f, 2.0f, 1};       // within 17 px
+  g->ember[1] = {g->x + 899.0f, g->y, 120.0f, 0.0f, 2.0f, 2};    // leaves the 900 px range
+  g->ember[2] = {g->x - 100.0f, g->y, 60.0f, 0.0f, 0.01f, 3};    // burns out
+  g->ember[3] = {g->x, g->y + 16.0f, 0.0f, 0.0f, 2.0f, 4};       // within reach, but contact_imm is set by then
+  f.step();
+  EXPECT_EQ(g->ember_hits, 1u);
+  EXPECT_FLOAT_EQ(g->hp, 93.0f);
+  EXPECT_NEAR(g->contact_imm, 0.2f - DT, 1e-6f);
+  EXPECT_EQ(g->ember[0].life, 0.0f);
+  EXPECT_EQ(g->ember[1].life, 0.0f);
+  EXPECT_EQ(g->ember[2].life, 0.0f);
+  EXPECT_GT(g->ember[3].life, 0.0f);
+
+  run_fixture god;
+  god.g->god = 1;
+  god.g->ember[0] = {god.g->x, god.g->y, 0.0f, 0.0f, 2.0f, 1};
+  god.step();
+  EXPECT_EQ(god.g->ember_hits, 0u);
+  EXPECT_GT(god.g->ember[0].life, 0.0f);
+}
+
+TEST(run_tick, eclipse_touch_and_rim_particles) {
+  run_fixture f;
+  game_state* g = f.g;
+  g->eclipses = 1;
+  enemy_slot& e = g->enemy_slot[7];
+  e.type = 13;
+  e.serial = 1;
+  e.r = 30.0f;
+  e.x = g->x + 37.0f;
+  e.y = g->y;
+  g->stasis = 1.0f;  // stasis holds it off
+  f.step();
+  EXPECT_EQ(g->rmode, (u32)RMODE_PLAYING);
+  EXPECT_EQ(g->particle[0].colour, 0u);  // run_tick 0 is a multiple of 3: none yet
+  EXPECT_EQ(g->particle[0].life, 0.0f);
+  f.step();
+  EXPECT_EQ(g->particle[0].colour, 0xFFFFFFu);
+  // Spawned on the rim, then aged once: at most 120 px/s for a tick.
+  EXPECT_NEAR(std::hypot(g->particle[0].x - e.x, g->particle[0].y - e.y), 30.0f, 2.01f);
+  g->stasis = 0.0f;
+  f.step();
+  EXPECT_EQ(g->rmode, (u32)RMODE_DYING);
+  EXPECT_EQ(g->hp, 0.0f);
+  EXPECT_EQ(g->hurt_tint, 7u);
+  // DYING lasts 90 ticks, then the results.
+  f.steps(89);
+  EXPECT_EQ(g->rmode, (u32)RMODE_DYING);
+  f.step();
+  EXPECT_EQ(g->rmode, (u32)RMODE_RESULTS);
+}
+
+TEST(run_tick, stress_run_follows_its_path) {
+  run_fixture f;
+  game_state* g = f.g;
+  g->stress = 1;
+  g->origin_x = 1;
+  g->x = -4096.0f;
+  for (int i = 0; i < 130; i++) {
+    u32 next = g->run_tick + 1;
+    f.step(KEY_BIT_LEFT, KEY_BIT_A);  // keys do not steer a stress run
+    f32 px, py;
+    stress_path_point((i32)next, &px, &py);
+    if (next < 120 || next > 122) {  // the NOVA at 120 holds the path for three ticks
+      ASSERT_EQ(g->x, px - 4096.0f) << i;
+      ASSERT_EQ(g->y, py) << i;
+    }
+  }
+  EXPECT_EQ(g->novas, 1u);  // the scripted NOVA at 120
+  EXPECT_EQ(g->charges, 0);
+  EXPECT_EQ(g->backdrop, 3u);
+  f32 x0, y0;
+  stress_path_point(0, &x0, &y0);
+  EXPECT_EQ(x0, 0.0f);
+  EXPECT_NEAR(y0, 30.0f * std::sin(0.6f) * 5.0f, 0.05f);
+}
+
+TEST(run_tick, regen_trail_and_xp_bar) {
+  run_fixture f;
+  game_state* g = f.g;
+  g->hp = 50.0f;
+  g->regen = 6.0f;
+  g->xp = 0.5f * xp_to_next_level(0);
+  f.steps(60, KEY_BIT_DOWN);
+  EXPECT_NEAR(g->hp, 56.0f, 1e-3f);
+  EXPECT_NEAR(g->xp_disp, 0.5f, 1e-3f);
+  EXPECT_LT(g->trail_i, 12u);
+  EXPECT_NEAR(g->trail_y[g->trail_i], g->y - g->vy * DT, 1e-3f);  // stored at the last even tick
+  g->hp = 99.99f;
+  f.steps(10);
+  EXPECT_EQ(g->hp, 100.0f);
+}
