@@ -374,3 +374,30 @@ TEST(enemy_pool, alive_holds_through_ticks) {
     }
   }
 }
+
+// Two runs from one seed step through identical enemy ticks byte for byte.
+TEST(enemy_pool, whole_enemy_ticks_replay_exactly) {
+  for (u32 night = 0; night < 5; night++) {
+    run_fixture a(night, 4242), b(night, 4242);
+    for (int t = 0; t < 60 * 120; t++) {
+      for (game_state* g : {a.g, b.g}) {
+        g->vx = 100.0f * std::cos((f32)t * 0.013f);
+        g->vy = 100.0f * std::sin((f32)t * 0.017f);
+        g->x += g->vx * k_dt;
+        g->y += g->vy * k_dt;
+        g->t += k_dt;
+        g->tl = g->t * 7.0f;
+        enemy_grid_build(g);
+        enemy_move_tick(g, k_dt);
+        enemy_recycle_tick(g);
+        player_contact_tick(g);
+        boss_tick(g, k_dt);
+        night_director_tick(g, k_dt);
+        enemy_purge_dead(g);
+      }
+    }
+    EXPECT_EQ(std::memcmp(a.g, b.g, sizeof(game_state)), 0) << night;
+    EXPECT_GT(a.g->en_spawned, 200u) << night;
+    EXPECT_GT(a.g->bosses_spawned, 1u) << night;
+  }
+}
