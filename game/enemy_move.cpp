@@ -173,7 +173,7 @@ static void chase(game_state* g, enemy_slot* e, f32* vx, f32* vy) {
     } else if (e->type == EN_HARRIER) {
       *vx = ux * spd;
       *vy = uy * spd;
-      if (d < 140.0f) {
+      if (d <= 140.0f) {
         const f32 s = (e->serial & 1u) ? 1.0f : -1.0f;
         const f32 o = 18.0f * (1.0f + 0.1f * n_plus);
         const f32 nx = ux * o - *vy * s, ny = uy * o + *vx * s;

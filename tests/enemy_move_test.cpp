@@ -401,3 +401,44 @@ TEST(enemy_pool, whole_enemy_ticks_replay_exactly) {
     EXPECT_GT(a.g->bosses_spawned, 1u) << night;
   }
 }
+
+TEST(enemy_movement, type_behaviours) {
+  run_fixture f(0);
+  i32 wisp = enemy_spawn(f.g, EN_WISP, 200, 200);
+  f.g->enemy_slot[wisp].p0 = 150.0f;
+  i32 thorn = enemy_spawn(f.g, EN_THORN, 130, -200);
+  f.g->enemy_slot[thorn].p0 = 100.0f;  // ring centre 30 px away: it holds
+  f.g->enemy_slot[thorn].p1 = -200.0f;
+  i32 cinder = enemy_spawn(f.g, EN_CINDER, -40, 0);
+  i32 gnat = enemy_spawn(f.g, EN_GNAT, 0, 300);
+  f.g->enemy_slot[gnat].flags |= EF_EVENT;
+  f.g->enemy_slot[gnat].p0 = 110.0f;
+  i32 lurker = enemy_spawn(f.g, EN_LURKER, -300, 100);
+  f.g->vx = 0.0f;
+  f.g->vy = 200.0f;  // the LURKER aims 30 px ahead of the player
+  move_tick(f.g);
+  const enemy_slot* e = f.g->enemy_slot;
+  EXPECT_EQ(e[wisp].vx, 150.0f);
+  EXPECT_EQ(e[wisp].vy, 0.0f);
+  EXPECT_EQ(e[thorn].vx, 0.0f);
+  EXPECT_EQ(e[cinder].state, 1u);
+  EXPECT_FLOAT_EQ(e[cinder].fuse, 1.0f - k_dt);  // armed, and its fuse already runs
+  EXPECT_EQ(e[gnat].vx, 110.0f);
+  f32 ax = 300.0f, ay = 30.0f - 100.0f, al = std::hypot(ax, ay);
+  EXPECT_NEAR(e[lurker].vx, ax / al * 80.0f, 1e-3f);
+  EXPECT_NEAR(e[lurker].vy, ay / al * 80.0f, 1e-3f);
+  for (int t = 0; t < 240; t++) move_tick(f.g);
+  EXPECT_FALSE(e[gnat].flags & EF_EVENT);  // after 4 s a swarm member chases
+  EXPECT_TRUE(e[cinder].flags & EF_DEAD);  // detonated after its 1 s fuse
+
+  // HARRIERs circle within 140 px, the way set by the serial's parity.
+  for (u32 serial : {1u, 2u}) {
+    run_fixture h(2);
+    h.g->en_serial = serial - 1;
+    i32 s = enemy_spawn(h.g, EN_HARRIER, 100, 0);
+    move_tick(h.g);
+    f32 sgn = (serial & 1u) ? 1.0f : -1.0f;
+    EXPECT_NEAR(h.g->enemy_slot[s].vx, -18.0f, 1e-3f);
+    EXPECT_NEAR(h.g->enemy_slot[s].vy, -95.0f * sgn, 1e-3f);
+  }
+}
