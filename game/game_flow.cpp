@@ -6,6 +6,7 @@
 
 #include "audio/audio_standins.h"
 #include "game/effects.h"
+#include "game/enemies.h"
 #include "game/game_standins.h"
 #include "game/game_step.h"
 #include "game/menu_input.h"

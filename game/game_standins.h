@@ -53,21 +53,8 @@ void stress_weapon_swap(game_state* g, u32 which);
 u32 count_live_projectiles(const game_state* g);
 
 // Enemy pool, grid, movement.
-f32 cairn_slow_factor(const game_state* g);
-u32 enemy_is_live(const enemy_slot* e);
-u32 enemy_is_foe(const enemy_slot* e);
-void enemy_grid_build(game_state* g);
-void enemy_move_tick(game_state* g, f32 dt);
-void enemy_recycle_tick(game_state* g);
-void player_contact_tick(game_state* g);
-void enemy_purge_dead(game_state* g);
 
 // Nights and the event director.
-void boss_tick(game_state* g, f32 dt);
-void night_director_tick(game_state* g, f32 dt);
-void night_event_start(game_state* g, u32 kind, u32 id, i32 count, u32 side);
-void eclipse_spawn(game_state* g);
-u32 night_phase(f32 seconds);
 
 // Bestiary.
 void bestiary_scan_view(game_state* g);
@@ -87,11 +74,49 @@ void evolve_weapon(game_state* g, uint32_t slot);
 void recompute_stats(game_state* g);
 
 // Enemies, nights and the bestiary.
-int32_t enemy_spawn(game_state* g, uint32_t type, float x, float y);
-void enemy_make_elite(game_state* g, uint32_t slot);
-void enemy_make_boss(game_state* g, uint32_t slot);
-uint32_t enemy_pick_type(game_state* g, uint32_t minute, const int32_t caps[4]);
 int32_t bestiary_count();
 
 // XP motes.
 void spawn_mote(game_state* g, uint32_t value, float x, float y);
+
+// What the enemies and the night director call.
+// Root creatures.
+void root_setup(game_state* g, u32 slot);
+void root_boss_setup(game_state* g, u32 slot);
+void root_release(game_state* g, u32 slot);
+f32 root_damage_factor(game_state* g, u32 slot);
+enemy_ext* root_ext_get(game_state* g, u32 slot);
+u32 root_step(game_state* g, u32 slot, f32* vx, f32* vy, f32 dt);
+void root_post_move(game_state* g, u32 slot);
+void root_follow_move(game_state* g, u32 slot, f32 old_x, f32 old_y);
+u32 root_pick_kind(game_state* g, i32 minute);
+void root_formation_start(game_state* g, u32 formation, i32 count, u32 side);
+void root_formation_tick(game_state* g, f32 dt);
+
+// Tide creatures.
+u32 tide_step(game_state* g, u32 slot, f32* vx, f32* vy, f32 dt);
+void tide_release(game_state* g, u32 slot);
+void tide_relocate(game_state* g, u32 slot);
+void low_bell_setup(game_state* g, u32 slot);
+void low_bell_step(game_state* g, u32 slot, f32 dt);
+i32 knot_pair_spawn(game_state* g, f32 x, f32 y, f32 dirx, f32 diry);
+f32 tide_contact(game_state* g);
+
+// Weapons' hit tests (-1 miss, 0 body, k + 1 part k).
+i32 enemy_hit_circle(game_state* g, u32 slot, u32 mode, f32 x, f32 y, f32 r);
+i32 enemy_hit_rect(game_state* g, u32 slot, u32 mode, f32 x0, f32 y0, f32 x1, f32 y1);
+f32 enemy_distance_sq(game_state* g, u32 slot, f32 px, f32 py);
+
+// Rings and their per-tick contexts.
+void spawn_enemy_shockwave(game_state* g, u32 hostile, f32 x, f32 y);
+u32 ring_nova_kill_context();
+u32 ring_source_context();
+void ring_contexts_set(u32 nova_kill, u32 source);  // test seam of the stand-in
+
+// Motes and rewards.
+void enemy_defeated(game_state* g, u32 slot);
+
+// Player damage and embers.
+i32 spawn_ember(game_state* g, f32 x, f32 y, f32 vx, f32 vy);
+
+// Effects.

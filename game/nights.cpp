@@ -1,22 +1,862 @@
 #include "game/nights.h"
 
+#include <cmath>
+#include <cstring>
+
+#include "game/enemies.h"
+#include "game/enemy_move.h"
+#include "game/effects.h"
+#include "game/game_standins.h"
 #include "progress/progress_standins.h"
 
-// ---- Which nights are open ---------------------------------------------------
-// Night 0 is always open; nights 3 and 4 follow night 2's clear; nights 1 and
-// 2 follow the achievements of the nights before them, or under NEW GAME +
-// the clears at that level.
-u32 night_unlocked_meta(const meta_progress* m, u32 night) {
+// ---- Night catalogue --------------------------------------------------------
+
+#define NE_FILL {1e9f, 0, 0, 0}
+
+static constexpr night_event night_tables[NIGHTS][NIGHT_EVENT_ROWS] = {
+    // THE FIRST NIGHT
+    {{0, 0, 10, 3}, {90, 1, 4, 16}, {150, 5, 1, 1}, {210, 2, 2, 40}, {240, 3, 6, 32}, {270, 5, 3, 1},
+     {300, 6, 11, 1}, {390, 1, 4, 24}, {420, 5, 5, 1}, {480, 3, 6, 40}, {510, 2, 2, 60}, {540, 5, 7, 1},
+     {570, 4, 9, 12}, {600, 6, 12, 1}, {660, 5, 8, 1}, {690, 1, 4, 32}, {720, 3, 6, 48}, {750, 5, 5, 1},
+     {780, 5, 8, 1}, {810, 2, 2, 80}, {840, 5, 7, 1}, {840, 5, 5, 1}, {870, 1, 4, 40}},
+    // THE LONG COLD
+    {{0, 0, 10, 3}, {90, 2, 14, 16}, {150, 5, 14, 1}, {210, 2, 14, 30}, {270, 5, 16, 1}, {300, 6, 11, 1},
+     {390, 2, 14, 36}, {420, 5, 15, 1}, {450, 7, 15, 8}, {510, 2, 14, 60}, {540, 5, 17, 1}, {570, 2, 14, 48},
+     {600, 6, 22, 1}, {660, 5, 17, 1}, {690, 7, 15, 12}, {750, 5, 15, 1}, {780, 5, 16, 1}, {810, 2, 14, 80},
+     {840, 5, 15, 1}, {840, 5, 16, 1}, {870, 7, 15, 10}, NE_FILL, NE_FILL},
+    // THE BLOOD MOON
+    {{0, 0, 10, 3}, {90, 2, 19, 24}, {150, 5, 18, 1}, {210, 4, 18, 24}, {270, 5, 20, 1}, {300, 6, 11, 1},
+     {390, 2, 19, 36}, {420, 5, 21, 1}, {480, 4, 18, 32}, {510, 2, 19, 60}, {540, 5, 20, 1}, {570, 4, 21, 12},
+     {600, 6, 23, 1}, {660, 5, 21, 1}, {690, 2, 19, 48}, {720, 4, 18, 40}, {750, 5, 20, 1}, {780, 5, 21, 1},
+     {810, 2, 19, 80}, {840, 5, 20, 1}, {840, 5, 18, 1}, {870, 4, 18, 40}, NE_FILL},
+    // THE STILL TIDE
+    {{0, 0, 10, 3}, {90, 2, 24, 12}, {120, 8, 25, 1}, {255, 8, 26, 1}, {300, 6, 11, 1}, {360, 8, 27, 1},
+     {390, 2, 24, 18}, {450, 9, 26, 4}, {540, 5, 24, 1}, {600, 6, 28, 1}, {660, 2, 24, 21}, {720, 9, 26, 5},
+     {780, 5, 27, 1}, {840, 9, 26, 6}, {885, 2, 24, 18}, NE_FILL, NE_FILL, NE_FILL, NE_FILL, NE_FILL, NE_FILL,
+     NE_FILL, NE_FILL},
+    // THE UNFALLEN ORCHARD
+    {{0, 0, 10, 3}, {75, 5, 29, 1}, {150, 2, 29, 8}, {240, 5, 31, 1}, {300, 6, 11, 1}, {390, 5, 32, 1},
+     {450, 7, 30, 3}, {525, 2, 29, 12}, {600, 6, 33, 1}, {660, 5, 30, 1}, {705, 2, 29, 14}, {765, 7, 30, 4},
+     {840, 7, 30, 4}, NE_FILL, NE_FILL, NE_FILL, NE_FILL, NE_FILL, NE_FILL, NE_FILL, NE_FILL, NE_FILL, NE_FILL},
+};
+#undef NE_FILL
+
+constexpr u32 schedule_rows_used(u32 night) {
+  u32 n = 0;
+  while (n < NIGHT_EVENT_ROWS && night_tables[night][n].time < 1e9f) n++;
+  return n;
+}
+// Past the last event every row is the filler; times never go back; every
+// row names a real enemy; every night opens with its three lanterns and has
+// THE WARDEN at 300 s and its boss at 600 s.
+constexpr bool schedule_sane(u32 night) {
+  const night_event* t = night_tables[night];
+  u32 used = schedule_rows_used(night);
+  for (u32 i = used; i < NIGHT_EVENT_ROWS; i++) {
+    if (t[i].time != 1e9f || t[i].kind != 0 || t[i].id != 0 || t[i].count != 0) return false;
+  }
+  for (u32 i = 0; i < used; i++) {
+    if (i > 0 && t[i].time < t[i - 1].time) return false;
+    if (t[i].id < 1 || t[i].id > 33 || t[i].kind > 9 || t[i].count < 1) return false;
+    if (t[i].time == 300.0f && (t[i].kind != 6 || t[i].id != 11)) return false;
+    if (t[i].time == 600.0f && t[i].kind != 6) return false;
+  }
+  return t[0].time == 0.0f && t[0].kind == 0 && t[0].id == 10 && t[0].count == 3;
+}
+static_assert(schedule_rows_used(0) == 23 && schedule_rows_used(1) == 21 && schedule_rows_used(2) == 22 &&
+              schedule_rows_used(3) == 15 && schedule_rows_used(4) == 13);
+static_assert(schedule_sane(0) && schedule_sane(1) && schedule_sane(2) && schedule_sane(3) && schedule_sane(4));
+
+// Trickle targets by minute: night 0, nights 1 and 2, night 3, night 4.
+static constexpr i32 trickle_target[4][15] = {
+    {9, 17, 26, 33, 40, 44, 75, 115, 120, 140, 100, 170, 200, 230, 260},
+    {10, 16, 22, 28, 34, 40, 70, 105, 120, 140, 100, 170, 200, 230, 240},
+    {9, 15, 20, 25, 32, 36, 52, 68, 85, 100, 70, 110, 130, 150, 165},
+    {8, 10, 14, 18, 20, 22, 24, 28, 30, 34, 26, 36, 40, 44, 46},
+};
+static constexpr f32 trickle_interval[2][15] = {
+    {1.0f, 1.0f, 0.9f, 0.9f, 0.8f, 0.8f, 0.7f, 0.7f, 0.6f, 0.6f, 0.6f, 0.5f, 0.5f, 0.4f, 0.4f},
+    {1.1f, 1.0f, 1.0f, 0.9f, 0.9f, 0.8f, 0.8f, 0.8f, 0.7f, 0.7f, 0.7f, 0.65f, 0.6f, 0.6f, 0.6f},
+};
+
+// Trickle weights by minute over each night's own ids (ascending).
+struct trickle_weights {
+  u32 n;
+  u32 ids[7];
+  u32 w[15][7];
+};
+static constexpr trickle_weights night_weights[4] = {
+    {7, {1, 2, 3, 5, 7, 8, 9},
+     {{0, 100, 0, 0, 0, 0, 0}, {40, 60, 0, 0, 0, 0, 0}, {70, 30, 0, 0, 0, 0, 0}, {60, 0, 40, 0, 0, 0, 0},
+      {30, 20, 47, 3, 0, 0, 0}, {35, 0, 45, 20, 0, 0, 0}, {0, 35, 0, 45, 0, 0, 20}, {0, 0, 30, 20, 40, 0, 10},
+      {0, 0, 0, 40, 60, 0, 0}, {0, 20, 0, 25, 40, 5, 10}, {50, 0, 0, 0, 50, 0, 0}, {0, 0, 0, 35, 40, 15, 10},
+      {0, 0, 0, 45, 45, 0, 10}, {0, 35, 0, 0, 40, 15, 10}, {15, 15, 15, 20, 20, 5, 10}}},
+    {4, {14, 15, 16, 17},
+     {{100, 0, 0, 0}, {100, 0, 0, 0}, {80, 0, 20, 0}, {50, 10, 40, 0}, {40, 20, 40, 0}, {40, 30, 30, 0},
+      {52, 40, 0, 8}, {0, 40, 45, 15}, {40, 45, 0, 15}, {20, 35, 40, 5}, {50, 50, 0, 0}, {0, 45, 40, 15},
+      {50, 50, 0, 0}, {40, 0, 45, 15}, {30, 30, 25, 15}}},
+    {4, {18, 19, 20, 21},
+     {{100, 0, 0, 0}, {60, 40, 0, 0}, {50, 50, 0, 0}, {50, 30, 20, 0}, {0, 35, 35, 30}, {50, 0, 30, 20},
+      {0, 45, 20, 35}, {45, 0, 30, 25}, {0, 50, 0, 50}, {30, 30, 20, 20}, {50, 50, 0, 0}, {0, 30, 35, 35},
+      {40, 40, 0, 20}, {30, 0, 40, 30}, {25, 25, 25, 25}}},
+    {4, {24, 25, 26, 27},
+     {{100, 0, 0, 0}, {100, 0, 0, 0}, {100, 0, 0, 0}, {100, 0, 0, 0}, {95, 5, 0, 0}, {95, 5, 0, 0},
+      {100, 0, 0, 0}, {85, 0, 10, 5}, {80, 5, 10, 5}, {80, 5, 10, 5}, {100, 0, 0, 0}, {80, 5, 10, 5},
+      {75, 5, 15, 5}, {75, 5, 15, 5}, {80, 0, 15, 5}}},
+};
+constexpr bool weights_sum_to_100() {
+  for (const trickle_weights& t : night_weights) {
+    for (u32 m = 0; m < 15; m++) {
+      u32 sum = 0;
+      for (u32 i = 0; i < t.n; i++) sum += t.w[m][i];
+      if (sum != 100) return false;
+    }
+    for (u32 i = 1; i < t.n; i++)
+      if (t.ids[i] <= t.ids[i - 1]) return false;
+  }
+  return true;
+}
+static_assert(weights_sum_to_100());
+
+static const char* const night_names[NIGHTS] = {"THE FIRST NIGHT", "THE LONG COLD", "THE BLOOD MOON", "THE STILL TIDE",
+                                                "THE UNFALLEN ORCHARD"};
+
+const night_event* night_schedule(u32 night) { return night_tables[night < NIGHTS ? night : 0]; }
+const char* night_name(u32 night) { return night_names[night < NIGHTS ? night : 0]; }
+u32 night_exists(u32 night) { return night < NIGHTS ? 1u : 0u; }
+u32 night_all_mask() { return 31u; }
+
+u32 night_unlocked_meta(const meta_progress* meta, u32 night) {
   if (night == 0) return 1;
-  if (night >= NIGHT_COUNT) return 0;
-  u32 cleared = nights_cleared_mask(m);
+  if (night > 4) return 0;
+  u32 cleared = nights_cleared_mask(meta);
   if (night >= 3) return (cleared >> 2) & 1u;
-  if (m->meta_ng_plus != 0) return (cleared >> (night - 1)) & 1u;
-  return night == 1 ? (m->ach >> 4) & 1u : (m->ach >> 24) & 1u;
+  if (meta->meta_ng_plus != 0) return (cleared >> (night - 1)) & 1u;
+  return (meta->ach >> (night == 1 ? 4 : 24)) & 1u;
 }
 
+// Every night is open when the all_nights marker was found at start.
 u32 night_unlocked(const game_state* g, u32 night) {
-  if (night >= NIGHT_COUNT) return 0;
+  if (night >= NIGHTS) return 0;
   if (g->start_flags & START_ALL_NIGHTS) return 1;
   return night_unlocked_meta(&g->meta, night);
+}
+
+u32 night_phase(f32 seconds) {
+  return (seconds >= 240.0f ? 1u : 0u) + (seconds >= 480.0f ? 1u : 0u) + (seconds >= 720.0f ? 1u : 0u);
+}
+
+static i32 clamp_minute(i32 m) { return m < 0 ? 0 : (m > 14 ? 14 : m); }
+
+static i32 minute_now(const game_state* g) {
+  f32 m = std::floor(g->tl / 60.0f);
+  if (!(m >= 0.0f)) return 0;  // NaN or negative
+  return m > 14.0f ? 14 : (i32)m;
+}
+
+i32 night_target(u32 night, i32 minute) {
+  i32 m = clamp_minute(minute);
+  switch (night) {
+    case 1: case 2: return trickle_target[1][m];
+    case 3: return trickle_target[2][m];
+    case 4: return trickle_target[3][m];
+    default: return trickle_target[0][m];
+  }
+}
+
+f32 night_interval(u32 night, i32 minute) {
+  i32 m = clamp_minute(minute);
+  if (night == 4) return m < 4 ? 1.3f : (m <= 9 ? 1.1f : 0.9f);
+  return trickle_interval[night == 3 ? 1 : 0][m];
+}
+
+u32 night_debt_step(i32 target, u32 alive, u32 debt) {
+  // Signed throughout: the population can stand above the target.
+  i64 a = ((i64)target + 9) / 10;
+  i64 short_by = (i64)target - (i64)alive;
+  if (short_by > a) a = short_by;
+  i64 room = 300 - (i64)alive - (i64)debt;
+  if (room < a) a = room;
+  return a > 0 ? (u32)a : 0u;
+}
+
+static u32 count_live_type(const game_state* g, u32 type) {
+  u32 n = 0;
+  for (const enemy_slot& e : g->enemy_slot)
+    if (e.type == type && !(e.flags & EF_DEAD)) n++;
+  return n;
+}
+
+u32 enemy_pick_type(game_state* g, u32 minute, const i32 caps[4]) {
+  i32 m = minute > 14 ? 14 : (i32)minute;
+  if (g->stage == 4) return root_pick_kind(g, m);
+  const trickle_weights* t = &night_weights[(g->stage >= 1 && g->stage <= 3) ? g->stage : 0];
+  u32 siphons = 0, knots = 0, choristers = 0;
+  if (g->stage == 3) {
+    siphons = count_live_type(g, EN_SIPHON);
+    knots = count_live_type(g, EN_KNOT);
+    choristers = count_live_type(g, EN_CHORISTER);
+  }
+  u32 w[7];
+  u32 total = 0;
+  for (u32 i = 0; i < t->n; i++) {
+    u32 id = t->ids[i];
+    bool out = (id == EN_COLOSSUS && caps[0] > 7) || (id == EN_CINDER && caps[1] > 15) ||
+               (id == EN_HOUND && caps[2] > 23) || (id == EN_CAIRN && caps[3] > 3) ||
+               (id == EN_SIPHON && siphons > 1) || (id == EN_KNOT && knots > 6) ||
+               (id == EN_CHORISTER && choristers > 1);
+    w[i] = out ? 0 : t->w[m][i];
+    total += w[i];
+  }
+  if (total == 0) return 0;
+  u32 r = (u32)(((u64)total * rng_next(&g->spawn_rng)) >> 32);
+  for (u32 i = 0; i < t->n; i++) {
+    if (w[i] > r) return t->ids[i];
+    r -= w[i];
+  }
+  return 0;
+}
+
+// ---- Events and jobs ----------------------------------------------------------
+
+static constexpr f32 k_two_pi = 6.2831855f;
+static constexpr f32 k_pi = 3.14159265f;
+static const f32 side_dx[4] = {0.0f, 1.0f, 0.0f, -1.0f};
+static const f32 side_dy[4] = {-1.0f, 0.0f, 1.0f, 0.0f};
+
+static u32 jobs_in_use(game_state* g) {
+  if (g->jobs > NIGHT_JOBS) g->jobs = NIGHT_JOBS;  // a damaged restore
+  return g->jobs;
+}
+
+static void place_lantern_ring(game_state* g, i32 count) {
+  f32 a = k_two_pi * rng_float(&g->spawn_rng);
+  for (i32 k = 0; k < count; k++) {
+    f32 b = a + k_two_pi * (f32)k / (f32)count;
+    enemy_spawn(g, EN_LANTERN, g->x + 220.0f * std::cos(b), g->y + 220.0f * std::sin(b));
+  }
+}
+
+void night_event_start(game_state* g, u32 kind, u32 id, i32 count, u32 side) {
+  if (g->stage == 4) {
+    if (kind == EV_SWARM && id == EN_GULLET) {
+      root_formation_start(g, 1, count, side);
+      return;
+    }
+    if (kind == EV_PACK && id == EN_RUNNER) {
+      root_formation_start(g, 2, count, side);
+      return;
+    }
+  }
+  if (kind == EV_LANTERNS) {
+    place_lantern_ring(g, count);
+    return;
+  }
+  u32 jobs = jobs_in_use(g);
+  if (jobs >= NIGHT_JOBS) return;
+  if (kind == EV_CROSSING) {
+    if (g->creatures.crossing_t > 0.0f) return;
+    for (u32 i = 0; i < jobs; i++)
+      if (g->night_job[i].kind == EV_CROSSING) return;
+    count = count < 0 ? 0 : (count > 6 ? 6 : count);
+    count += 3;
+    g->creatures.crossing_t = 10.0f;
+  } else if (kind == EV_TIDE_INTRO) {
+    count = 1;
+  } else if (count < 0 || (kind == EV_RING && count == 0)) {
+    return;
+  }
+  night_job* j = &g->night_job[jobs];
+  std::memset(j, 0, sizeof *j);
+  j->kind = kind;
+  j->id = id;
+  j->count = (u32)count;
+  j->side = side;
+  j->start_x = j->aim_x = g->x;
+  j->start_y = j->aim_y = g->y;
+  f32 dx = side_dx[side & 3], dy = side_dy[side & 3];
+  if (kind == EV_SWARM || kind == EV_TIDE_INTRO || kind == EV_CROSSING) {
+    j->start_x = g->x + 352.0f * dx;
+    j->start_y = g->y + 252.0f * dy;
+    j->aim_x = -dx;
+    j->aim_y = -dy;
+    if (kind == EV_SWARM && id == EN_RILL && j->count > 30) j->count = 30;
+  } else if (kind == EV_FLOCK) {
+    j->start_x = g->x + 352.0f * dx;
+    j->start_y = g->y + 252.0f * dy;
+  } else if (kind == EV_RING) {
+    f32 u = rng_float(&g->spawn_rng);
+    j->side = (u32)((i64)std::floor(u * (f32)count + 0.5f) % count);
+  }
+  g->jobs = jobs + 1;
+}
+
+static void drop_head_job(game_state* g) {
+  u32 jobs = jobs_in_use(g);
+  if (jobs == 0) return;
+  for (u32 i = 1; i < jobs; i++) g->night_job[i - 1] = g->night_job[i];
+  std::memset(&g->night_job[jobs - 1], 0, sizeof g->night_job[0]);
+  g->jobs = jobs - 1;
+}
+
+// Per-tick counts of the capped types: COLOSSUS, CINDER, and on night 1 HOUND
+// and CAIRN.
+static void caps_note(const game_state* g, i32 caps[4], u32 type) {
+  if (type == EN_COLOSSUS) caps[0]++;
+  if (type == EN_CINDER) caps[1]++;
+  if (g->stage == 1 && type == EN_HOUND) caps[2]++;
+  if (g->stage == 1 && type == EN_CAIRN) caps[3]++;
+}
+
+enum member_result { MEMBER_PLACED, MEMBER_NO_ROOM, MEMBER_HELD, MEMBER_WAIT };
+
+static void pool_slots(const game_state* g, bool* has_free, bool* has_dead) {
+  *has_free = *has_dead = false;
+  for (const enemy_slot& e : g->enemy_slot) {
+    if (e.type == 0) *has_free = true;
+    else if (e.flags & EF_DEAD) *has_dead = true;
+  }
+}
+
+// Room for an ordinary member: under the 300 cap (culling a far enemy if
+// need be) and a free slot; a dead slot only frees at the purge.
+static member_result member_room(game_state* g) {
+  if (g->alive >= 300 && !enemy_cull_far(g)) return MEMBER_NO_ROOM;
+  bool has_free, has_dead;
+  pool_slots(g, &has_free, &has_dead);
+  if (has_free) return MEMBER_PLACED;
+  return has_dead ? MEMBER_WAIT : MEMBER_NO_ROOM;
+}
+
+static member_result boss_room(game_state* g) {
+  bool has_free, has_dead;
+  pool_slots(g, &has_free, &has_dead);
+  if (has_free) return MEMBER_PLACED;
+  if (has_dead) return MEMBER_WAIT;
+  return enemy_cull_far(g) ? MEMBER_WAIT : MEMBER_NO_ROOM;
+}
+
+static void point_ahead(game_state* g, f32* x, f32* y) {
+  spawn_point_offscreen(g, 1, enemy_used_points.pt, enemy_used_points.n, x, y);
+  enemy_used_add(*x, *y);
+}
+
+static void unit(f32* x, f32* y) {
+  f32 len = std::sqrt(*x * *x + *y * *y);
+  if (len > 0.0f) {
+    *x /= len;
+    *y /= len;
+  }
+}
+
+// One tide member: held back by its type cap, or placed fading in.
+static member_result place_tide_member(game_state* g, night_job* j, u32 k, f32* wait) {
+  u32 n = j->count;
+  u32 id = j->id;
+  f32 o = 0.0f;
+  if (j->kind == EV_CROSSING) {
+    if (k == 0 || k == 1) {
+      id = EN_KNOT;
+      o = k == 0 ? -70.0f : 70.0f;
+      *wait = 2.2f;
+    } else if (k == n - 1) {
+      id = EN_CHORISTER;
+    } else {
+      id = EN_RILL;
+      o = ((f32)k - 2.0f - ((f32)n - 4.0f) / 2.0f) * 18.0f;
+      *wait = k == n - 2 ? 0.65f : 0.22f;
+    }
+  }
+  if (id == EN_SIPHON && count_live_type(g, EN_SIPHON) > 1) return MEMBER_HELD;
+  if (id == EN_KNOT && count_live_type(g, EN_KNOT) > 6) return MEMBER_HELD;
+  if (id == EN_CHORISTER && count_live_type(g, EN_CHORISTER) > 1) return MEMBER_HELD;
+  if (id < 1 || id > 33 || g->alive >= 300) return MEMBER_NO_ROOM;
+  bool has_free, has_dead;
+  pool_slots(g, &has_free, &has_dead);
+  if (!has_free) return MEMBER_NO_ROOM;
+  f32 x = j->start_x + o * -j->aim_y, y = j->start_y + o * j->aim_x;
+  u32 serial_before = g->en_serial;
+  i32 s = id == EN_KNOT ? knot_pair_spawn(g, x, y, j->aim_x, j->aim_y) : enemy_spawn(g, id, x, y);
+  if (s < 0) return MEMBER_NO_ROOM;
+  for (enemy_slot& e : g->enemy_slot) {
+    if (e.type != 0 && !(e.flags & EF_DEAD) && e.serial > serial_before) {
+      e.flags |= EF_FADE;
+      e.aux = 0.6f;
+    }
+  }
+  return MEMBER_PLACED;
+}
+
+static member_result place_member(game_state* g, night_job* j, u32 k, i32 caps[4], f32* wait) {
+  *wait = 0.0f;
+  u32 kind = j->kind, id = j->id, n = j->count;
+  if (kind == EV_TIDE_INTRO || kind == EV_CROSSING) return place_tide_member(g, j, k, wait);
+  f32 dx = side_dx[j->side & 3], dy = side_dy[j->side & 3];
+  const bool rill_swarm = kind == EV_SWARM && id == EN_RILL;
+  if (rill_swarm) {
+    u32 lane_len = (n + 2) / 3;
+    if (k + 1 < n) *wait = (k + 1) % lane_len == 0 ? 0.9f : 0.16f;
+  }
+  if (kind == EV_RING) {
+    i64 p = j->side, half = n / 2, nn = n;
+    i64 gaps[6] = {p - 1, p, p + 1, p + half - 1, p + half, p + half + 1};
+    for (i64 gp : gaps)
+      if (((gp % nn) + nn) % nn == (i64)k) return MEMBER_HELD;
+  }
+  if (id < 1 || id > 33) return MEMBER_NO_ROOM;
+  if (kind == EV_ELITE) {
+    u32 elites = 0;
+    for (const enemy_slot& e : g->enemy_slot)
+      if (e.type != 0 && (e.flags & EF_ELITE) && !(e.flags & EF_DEAD)) elites++;
+    if (elites > 3) return MEMBER_NO_ROOM;
+  }
+  member_result room = kind == EV_BOSS ? boss_room(g) : member_room(g);
+  if (room != MEMBER_PLACED) return room;
+  f32 x, y;
+  const f32 ang = k_two_pi * (f32)k / (f32)(n ? n : 1);
+  f32 ng = 1.0f + 0.1f * (f32)g->ng_plus;
+  switch (kind) {
+    case EV_BOSS: {
+      point_ahead(g, &x, &y);
+      f32 ux = x - g->x, uy = y - g->y;
+      unit(&ux, &uy);
+      if (ux == 0.0f && uy == 0.0f) ux = 1.0f;
+      x = g->x + ux * 360.0f;
+      y = g->y + uy * 360.0f;
+      break;
+    }
+    case EV_FLOCK: {
+      f32 o = ((f32)k - ((f32)n - 1.0f) / 2.0f) * 10.0f;
+      f32 along = rng_float(&g->spawn_rng) * 12.0f - 6.0f;
+      x = j->start_x + -dy * o + dx * along;
+      y = j->start_y + dx * o + dy * along;
+      break;
+    }
+    case EV_SWARM: {
+      if (rill_swarm) {
+        u32 lane_len = (n + 2) / 3;
+        f32 o = ((f32)(k / lane_len) - 1.0f) * 110.0f;
+        x = j->start_x + -dy * o;
+        y = j->start_y + dx * o;
+      } else {
+        f32 o = ((f32)(k % 8) - 3.5f) * 14.0f, out = (f32)(k / 8) * 14.0f;
+        x = j->start_x + -dy * o + dx * out;
+        y = j->start_y + dx * o + dy * out;
+      }
+      break;
+    }
+    case EV_RING:
+      x = j->start_x + 260.0f * std::cos(ang);
+      y = j->start_y + 260.0f * std::sin(ang);
+      break;
+    case EV_FIELD:
+      x = j->start_x + 200.0f * std::cos(ang);
+      y = j->start_y + 200.0f * std::sin(ang);
+      break;
+    case EV_PACK:
+      x = j->start_x + 300.0f * std::cos(ang);
+      y = j->start_y + 300.0f * std::sin(ang);
+      break;
+    default: point_ahead(g, &x, &y); break;
+  }
+  i32 s = enemy_spawn(g, id, x, y);
+  if (s < 0) return MEMBER_NO_ROOM;
+  enemy_slot* e = &g->enemy_slot[s];
+  caps_note(g, caps, id);
+  switch (kind) {
+    case EV_BOSS: enemy_make_boss(g, (u32)s); break;
+    case EV_ELITE: enemy_make_elite(g, (u32)s); break;
+    case EV_FLOCK: {
+      e->flags |= EF_EVENT;
+      f32 vx = j->aim_x - e->x, vy = j->aim_y - e->y;
+      unit(&vx, &vy);
+      e->p0 = vx * e->speed;
+      e->p1 = vy * e->speed;
+      break;
+    }
+    case EV_SWARM: {
+      e->flags |= EF_EVENT;
+      f32 vx = j->aim_x, vy = j->aim_y;
+      unit(&vx, &vy);
+      f32 v = rill_swarm ? 100.0f * ng : 110.0f * ng;
+      e->p0 = vx * v;
+      e->p1 = vy * v;
+      break;
+    }
+    case EV_RING:
+      e->flags |= EF_EVENT | EF_FADE;
+      e->aux = 0.6f;
+      e->p0 = j->start_x;
+      e->p1 = j->start_y;
+      break;
+    case EV_FIELD:
+      e->flags |= EF_FADE;
+      e->aux = 0.6f;
+      break;
+    case EV_PACK:
+      e->flags |= EF_EVENT;
+      e->fuse = 0.4f * (f32)k;
+      break;
+    default: break;
+  }
+  return MEMBER_PLACED;
+}
+
+// Runs the head jobs within the placement budget. Returns true when the
+// director stops for this tick (a wait, a pause, or the budget spent).
+static bool run_jobs(game_state* g, f32 dt, i32* budget, i32 caps[4]) {
+  while (jobs_in_use(g) > 0) {
+    if (*budget <= 0) return true;
+    night_job* j = &g->night_job[0];
+    bool tide = j->kind == EV_TIDE_INTRO || j->kind == EV_CROSSING || (j->kind == EV_SWARM && j->id == EN_RILL);
+    if (tide && g->stasis > 0.0f) return true;
+    if (j->timer > 0.0f) {
+      j->timer -= dt;
+      if (j->timer < 0.0f) j->timer = 0.0f;
+      if (j->timer > 0.0f) return true;
+    }
+    bool dropped = false;
+    while (j->done < j->count && *budget > 0) {
+      u32 k = j->done;
+      i64 alive_before = g->alive;
+      f32 wait = 0.0f;
+      member_result r = place_member(g, j, k, caps, &wait);
+      if (r == MEMBER_WAIT) return true;
+      j->done += 1;
+      if (r == MEMBER_HELD) {
+        if (wait > 0.0f) j->timer = wait;
+      } else {
+        i64 cost = (i64)g->alive - alive_before;
+        *budget -= (i32)(cost < 1 ? 1 : cost);
+        if (r == MEMBER_NO_ROOM) {
+          drop_head_job(g);
+          dropped = true;
+          break;
+        }
+        if (wait > 0.0f) j->timer = wait;
+      }
+      if (j->done < j->count && j->timer > 0.0f) return true;
+    }
+    if (dropped) continue;
+    if (j->done >= j->count) {
+      drop_head_job(g);
+      continue;
+    }
+    return true;  // budget spent; the job goes on next tick
+  }
+  return false;
+}
+
+static void place_lantern(game_state* g) {
+  f32 best_x = 0.0f, best_y = 0.0f, best = -1.0f;
+  for (int c = 0; c < 8; c++) {
+    f32 a = rng_float(&g->spawn_rng) * k_two_pi;
+    f32 d = 350.0f + rng_float(&g->spawn_rng) * 250.0f;
+    f32 x = g->x + d * std::cos(a), y = g->y + d * std::sin(a);
+    f32 score = 1e30f;
+    for (const enemy_slot& e : g->enemy_slot) {
+      if (e.type != EN_LANTERN || (e.flags & EF_DEAD)) continue;
+      f32 dx = x - e.x, dy = y - e.y, d2 = dx * dx + dy * dy;
+      if (d2 < score) score = d2;
+    }
+    if (score > best) {
+      best = score;
+      best_x = x;
+      best_y = y;
+    }
+    if (score >= 40000.0f) break;
+  }
+  enemy_spawn(g, EN_LANTERN, best_x, best_y);
+}
+
+static const char* banner_text(u32 kind, u32 id) {
+  switch (kind) {
+    case EV_FLOCK: return "WISP FLOCK";
+    case EV_SWARM:
+      return id == EN_MOTH ? "MOTH CLOUD"
+             : id == EN_HARRIER ? "HARRIER FLIGHT"
+             : id == EN_RILL ? "RETURN CURRENT"
+             : id == EN_GULLET ? "WINDFALL"
+                               : "GNAT SWARM";
+    case EV_RING: return "RING OF NIGHT";
+    case EV_FIELD: return id == EN_CINDER ? "CINDER FIELD" : "BLOOD RING";
+    case EV_ELITE: return "ELITE";
+    case EV_PACK: return id == EN_RUNNER ? "THE TRELLIS" : "PACK HUNT";
+    case EV_TIDE_INTRO: return id == EN_SIPHON ? "SIPHON" : id == EN_KNOT ? "KNOT" : "CHORISTER";
+    case EV_CROSSING: return "THE CROSSING";
+    default: return nullptr;
+  }
+}
+
+static const char* boss_card(u32 id) {
+  switch (id) {
+    case EN_WARDEN: return "WARDEN";
+    case EN_PALE_STAG: return "THE PALE STAG";
+    case EN_RED_MOON: return "THE RED MOON";
+    case EN_LOW_BELL: return "THE LOW BELL";
+    case EN_FRUITBEARER: return "THE FRUITBEARER";
+    default: return "HOLLOW KING";
+  }
+}
+
+void night_director_tick(game_state* g, f32 dt) {
+  const u32 night = g->stage;
+  if (night == 4) root_formation_tick(g, dt);
+  if (g->no_director && jobs_in_use(g) == 0) return;
+  if (g->ev_ann > NIGHT_EVENT_ROWS) g->ev_ann = NIGHT_EVENT_ROWS;  // a damaged restore
+  if (g->ev_next > g->ev_ann) g->ev_next = g->ev_ann;
+  const i32 m = minute_now(g);
+  const night_event* T = night_schedule(night);
+
+  if (!g->no_director && !g->legacy && !g->stress) {
+    const f32 lead = g->run_mode == 1 ? 3.0f : 1.5f;
+    while (g->ev_ann < NIGHT_EVENT_ROWS) {
+      const night_event* row = &T[g->ev_ann];
+      bool sided = row->kind == EV_FLOCK || row->kind == EV_SWARM || row->kind == EV_TIDE_INTRO ||
+                   row->kind == EV_CROSSING || (row->kind == EV_PACK && night == 4);
+      bool early = sided || row->kind == EV_BOSS;
+      if (!(g->tl >= (early ? row->time - lead : row->time))) break;
+      g->ev_side[g->ev_ann] = sided ? (u32)(((u64)rng_next(&g->spawn_rng) * 4) >> 32) : 0u;
+      if (row->kind == EV_BOSS) {
+        show_title_card(g, boss_card(row->id), nullptr, 81);
+      } else if (const char* text = banner_text(row->kind, row->id)) {
+        show_banner(g, text);
+      }
+      g->ev_ann += 1;
+    }
+    while (g->ev_next < g->ev_ann && g->tl >= T[g->ev_next].time) {
+      const night_event* row = &T[g->ev_next];
+      night_event_start(g, row->kind, row->id, row->count, g->ev_side[g->ev_next]);
+      g->ev_next += 1;
+    }
+    if (count_live_type(g, EN_LANTERN) < 3) {
+      g->lantern_t += dt;
+      if (g->lantern_t >= 20.0f) {
+        g->lantern_t = 0.0f;
+        place_lantern(g);
+      }
+    } else {
+      g->lantern_t = 0.0f;
+    }
+  }
+
+  i32 target = night_target(night, m);
+  f32 interval = night_interval(night, m);
+  if (boss_alive(g) && !g->stress) target /= 2;
+  if (g->stress) interval *= 0.5f;
+  const bool boss_lead = g->ev_next < g->ev_ann && T[g->ev_next].kind == EV_BOSS;
+  bool no_trickle = false;
+  if (night == 3 && !g->legacy && jobs_in_use(g) > 0) {
+    g->spawn_debt = 0;
+    g->dir_timer = interval;
+    no_trickle = true;
+  } else if (!boss_lead && !g->no_director) {
+    g->dir_timer -= dt;
+    if (g->dir_timer <= 0.0f) {
+      g->dir_timer += interval;
+      if (g->dir_timer <= 0.0f) g->dir_timer = interval;
+      g->spawn_debt += night_debt_step(target, g->alive, g->spawn_debt);
+    }
+  }
+
+  i32 caps[4] = {0, 0, 0, 0};
+  if (jobs_in_use(g) > 0 || g->spawn_debt > 0) {
+    caps[0] = (i32)count_live_type(g, EN_COLOSSUS);
+    caps[1] = (i32)count_live_type(g, EN_CINDER);
+    if (night == 1) {
+      caps[2] = (i32)count_live_type(g, EN_HOUND);
+      caps[3] = (i32)count_live_type(g, EN_CAIRN);
+    }
+  }
+  i32 budget = 24;
+  if (run_jobs(g, dt, &budget, caps)) return;
+  if (boss_lead || no_trickle) return;
+
+  while (budget > 0) {
+    if (g->spawn_debt == 0) break;
+    if (g->alive >= 300) {
+      g->spawn_debt = 0;
+      break;
+    }
+    u32 type = g->legacy ? (u32)EN_SHADE : enemy_pick_type(g, (u32)m, caps);
+    if (type == 0) {
+      g->spawn_debt = 0;
+      break;
+    }
+    u32 x = rng_next(&g->spawn_rng);
+    f32 px, py;
+    spawn_point_offscreen(g, (x >> 31) == 0 ? 1u : 0u, enemy_used_points.pt, enemy_used_points.n, &px, &py);
+    enemy_used_add(px, py);
+    if (type == EN_KNOT) {
+      u32 before = g->alive;
+      knot_pair_spawn(g, px, py, g->x - px, g->y - py);
+      g->spawn_debt -= 1;
+      if (g->alive == before + 2) {
+        budget -= 2;
+        if (g->spawn_debt > 0) g->spawn_debt -= 1;
+      } else {
+        budget -= 1;
+      }
+      continue;
+    }
+    if (enemy_spawn(g, type, px, py) < 0) {
+      g->spawn_debt = 0;
+      break;
+    }
+    g->spawn_debt -= 1;
+    caps_note(g, caps, type);
+    budget -= 1;
+  }
+}
+
+// ---- Bosses and ECLIPSE ---------------------------------------------------------
+
+static void boss_summon(game_state* g, f32 bx, f32 by, u32 type, int n, f32 radius, f32 step) {
+  for (int k = 0; k < n; k++) {
+    if (g->alive >= 300) break;
+    f32 a = step * (f32)k;
+    if (enemy_spawn(g, type, bx + radius * std::cos(a), by + radius * std::sin(a)) < 0) break;
+    g->summons += 1;
+  }
+}
+
+static void ember_burst(game_state* g, f32 x, f32 y, int n, f32 step, f32 start) {
+  for (int k = 0; k < n; k++) {
+    f32 a = start + step * (f32)k;
+    spawn_ember(g, x, y, 120.0f * std::cos(a), 120.0f * std::sin(a));
+  }
+}
+
+void boss_tick(game_state* g, f32 dt) {
+  if (g->stasis > 0.0f) return;
+  static const u32 warden_summons[NIGHTS] = {EN_SHADE, EN_MOTH, EN_FLICKER, EN_RILL, EN_GULLET};
+  for (u32 s = 0; s < ENEMY_SLOTS; s++) {
+    enemy_slot* e = &g->enemy_slot[s];
+    if (!enemy_is_boss_id(e->type) || (e->flags & EF_DEAD)) continue;
+    if (e->type == EN_LOW_BELL) {
+      low_bell_step(g, s, dt);
+      continue;
+    }
+    if (e->type == EN_FRUITBEARER) continue;
+    e->p0 -= dt;
+    e->p1 -= dt;
+    const f32 bx = e->x, by = e->y;
+    switch (e->type) {
+      case EN_WARDEN:
+        if (e->p1 <= 0.0f) {
+          e->p1 += 10.0f;
+          boss_summon(g, bx, by, warden_summons[g->stage < NIGHTS ? g->stage : 0], 6, 80.0f, k_pi / 3.0f);
+        }
+        if (e->state == 0) {
+          if (e->p0 <= 0.0f) {
+            e->state = 1;
+            e->p0 += 5.0f;
+            e->aux = 0.8f;
+          }
+        } else if (e->state == 1) {
+          e->aux -= dt;
+          if (e->aux <= 0.0f) {
+            e->state = 0;
+            e->aux = 0.0f;
+            spawn_ring_limited(g, 4, 1, 0xFF3040, -1, bx, by, 150.0f, 0.3f, 14.0f);
+            g->slams += 1;
+          }
+        }
+        break;
+      case EN_HOLLOW_KING:
+        if (e->p1 <= 0.0f) {
+          e->p1 += 4.0f;
+          boss_summon(g, bx, by, EN_GNAT, 12, 120.0f, k_pi / 6.0f);
+        }
+        if (e->state == 0) {
+          if (e->p0 <= 0.0f) {
+            e->state = 1;
+            e->p0 += 6.0f;
+            e->aux = 0.45f;
+          }
+        } else if (e->state == 1) {
+          e->aux -= dt;
+          if (e->aux <= 0.0f) {
+            ember_burst(g, bx, by, 16, k_pi / 8.0f, (g->volleys & 1u) ? k_pi / 16.0f : 0.0f);
+            g->volleys += 1;
+            e->state = 0;
+            e->aux = 0.0f;
+          }
+        }
+        break;
+      case EN_PALE_STAG:
+        if (e->p1 <= 0.0f) {
+          e->p1 += 12.0f;
+          boss_summon(g, bx, by, EN_HOUND, 4, 140.0f, k_pi / 2.0f);
+        }
+        if (e->state == 0) {
+          if (e->p0 <= 0.0f) {
+            e->p0 += 7.0f;
+            e->state = 1;
+            e->aux = 0.9f;
+            f32 ux = g->x - bx, uy = g->y - by;
+            if (ux == 0.0f && uy == 0.0f) ux = 1.0f;
+            unit(&ux, &uy);
+            e->kbx = ux;
+            e->kby = uy;
+          }
+        } else {
+          e->aux -= dt;
+          if (e->aux <= 0.0f) {
+            if (e->state == 1) {
+              e->state = 2;
+              e->aux = 1.15f;
+            } else {
+              e->state = 0;
+              e->aux = 0.0f;
+            }
+          }
+        }
+        break;
+      case EN_RED_MOON:
+        if (e->p1 <= 0.0f) {
+          e->p1 += 12.0f;
+          boss_summon(g, bx, by, EN_REVENANT, 6, 100.0f, k_pi / 3.0f);
+        }
+        if (e->state == 0) {
+          if (e->p0 <= 0.0f) {
+            e->state = 1;
+            e->aux = 0.6f;
+            e->p0 += 7.0f;
+          }
+        } else {
+          e->aux -= dt;
+          if (e->aux <= 0.0f) {
+            f32 offset = 0.0f;
+            if (e->state == 1) {
+              e->state = 2;
+              e->fuse = 3.0f;
+            } else {
+              offset = (3.0f - e->fuse) * (k_pi / 8.0f);
+            }
+            ember_burst(g, bx, by, 8, k_pi / 4.0f, ((g->volleys & 1u) ? 0.5f : 0.0f) + offset);
+            e->fuse -= 1.0f;
+            e->aux = 0.3f;
+            if (e->fuse <= 0.0f) {
+              e->state = 0;
+              e->aux = 0.0f;
+              e->fuse = 0.0f;
+              g->volleys += 1;
+            }
+          }
+        }
+        break;
+      default: break;
+    }
+  }
+}
+
+void eclipse_spawn(game_state* g) {
+  f32 dx = g->face_x, dy = g->face_y;
+  if (dx == 0.0f && dy == 0.0f) dx = 1.0f;
+  unit(&dx, &dy);
+  i32 s = enemy_spawn(g, EN_ECLIPSE, g->x - 400.0f * dx, g->y - 400.0f * dy);
+  if (s < 0) return;
+  enemy_make_boss(g, (u32)s);
+  g->eclipses_spawned += 1;
 }

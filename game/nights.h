@@ -1,10 +1,42 @@
-// The five nights: which are open, their schedules and the night director.
+// The five nights: names, the timed event schedules, unlock rules, and the
+// director that runs a night: announcements, event starts, lanterns, the
+// trickle of ordinary enemies, running events as jobs, boss patterns and the
+// ECLIPSE after dawn.
 #pragma once
 #include "game/game_state.h"
 
-enum { NIGHT_COUNT = 5 };
+enum : u32 { NIGHTS = 5, NIGHT_EVENT_ROWS = 23, NIGHT_JOBS = 4 };
 
-// Whether a night can be chosen, from the lasting progress alone.
-u32 night_unlocked_meta(const meta_progress* m, u32 night);
-// The same, with every night open when the all_nights marker was found.
+// Event kinds.
+enum : u32 {
+  EV_LANTERNS = 0, EV_FLOCK = 1, EV_SWARM = 2, EV_RING = 3, EV_FIELD = 4, EV_ELITE = 5, EV_BOSS = 6, EV_PACK = 7,
+  EV_TIDE_INTRO = 8, EV_CROSSING = 9,
+};
+
+struct night_event {
+  f32 time;  // night clock, s
+  u32 kind;
+  u32 id;    // enemy id
+  i32 count;
+};
+static_assert(sizeof(night_event) == 16);
+
+const night_event* night_schedule(u32 night);
+const char* night_name(u32 night);
+u32 night_exists(u32 night);
+u32 night_all_mask();
+u32 night_unlocked_meta(const meta_progress* meta, u32 night);
 u32 night_unlocked(const game_state* g, u32 night);
+u32 night_phase(f32 seconds);
+
+// Trickle tables by night and minute 0..14.
+i32 night_target(u32 night, i32 minute);
+f32 night_interval(u32 night, i32 minute);
+// What one trickle interval adds to the debt.
+u32 night_debt_step(i32 target, u32 alive, u32 debt);
+u32 enemy_pick_type(game_state* g, u32 minute, const i32 caps[4]);
+
+void night_director_tick(game_state* g, f32 dt);
+void night_event_start(game_state* g, u32 kind, u32 id, i32 count, u32 side);
+void boss_tick(game_state* g, f32 dt);
+void eclipse_spawn(game_state* g);

@@ -16,6 +16,8 @@ std::unique_ptr<game_state> in_run(u32 rmode) {
   g->menu_hold = -1;
   g->snap.snap_serial = 7;
   g->gold = 55;
+  g->hp = g->hp_max = 100.0f;
+  g->god = 1;  // these tests are about the state machine, not survival
   return g;
 }
 

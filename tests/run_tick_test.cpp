@@ -248,6 +248,7 @@ namespace {
 f32 step_to_dawn(run_fixture& f, f32* tl_before) {
   game_state* g = f.g;
   *tl_before = -1.0f;
+  g->god = 1;  // nobody steers; the night must still reach its end
   for (u32 i = 0; i < 60000 && !g->dawn; i++) {
     *tl_before = g->tl;
     f.step();

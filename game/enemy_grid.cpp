@@ -1,0 +1,230 @@
+#include "game/enemy_grid.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "game/enemies.h"
+#include "game/effects.h"
+#include "game/game_standins.h"
+
+enemy_grid enemy_grid_data;
+
+// How far an enemy may have moved between the build and a query in the same
+// tick; queries widen their reach by it.
+static constexpr f32 grid_move_slack = 16.0f;
+
+// floor(v / 48) as an integer, with the float clamped first.
+static i32 grid_line(f32 v) {
+  f32 q = std::floor(v / 48.0f);
+  if (q != q) return 0;
+  if (q < -1e8f) q = -1e8f;
+  if (q > 1e8f) q = 1e8f;
+  return (i32)q;
+}
+
+f32 enemy_grid_edge(i32 i) {
+  const f32 line = (f32)i;
+  f32 e = (f32)i * 48.0f;
+  for (;;) {
+    f32 below = std::nextafter(e, -INFINITY);
+    if (below / 48.0f >= line) e = below;
+    else break;
+  }
+  while (e / 48.0f < line) e = std::nextafter(e, INFINITY);
+  return e;
+}
+
+void enemy_grid_cell(f32 x, f32 y, i32* col, i32* row) {
+  const enemy_grid* G = &enemy_grid_data;
+  i64 c = (i64)grid_line(x) - G->ox;
+  i64 r = (i64)grid_line(y) - G->oy;
+  *col = (i32)(c < 0 ? 0 : (c > GRID_COLS - 1 ? GRID_COLS - 1 : c));
+  *row = (i32)(r < 0 ? 0 : (r > GRID_ROWS - 1 ? GRID_ROWS - 1 : r));
+}
+
+void enemy_grid_build(game_state* g) {
+  enemy_grid* G = &enemy_grid_data;
+  G->ox = grid_line(g->x) - 15;
+  G->oy = grid_line(g->y) - 12;
+  if (!G->edges_valid || G->edge_ox != G->ox || G->edge_oy != G->oy) {
+    for (i32 i = 0; i <= GRID_COLS; i++) G->edge_x[i] = enemy_grid_edge(G->ox + i);
+    for (i32 j = 0; j <= GRID_ROWS; j++) G->edge_y[j] = enemy_grid_edge(G->oy + j);
+    G->edge_ox = G->ox;
+    G->edge_oy = G->oy;
+    G->edges_valid = 1;
+  }
+  std::memset(G->cell_count, 0, sizeof G->cell_count);
+  G->max_r = 0.0f;
+  for (u32 s = 0; s < 320; s++) {
+    const enemy_slot* e = &g->enemy_slot[s];
+    if (!enemy_is_live(e)) {
+      G->cell_of[s] = GRID_NO_CELL;
+      continue;
+    }
+    i32 c, r;
+    enemy_grid_cell(e->x, e->y, &c, &r);
+    u16 cell = (u16)(c + GRID_COLS * r);
+    G->cell_of[s] = cell;
+    G->cell_count[cell] += 1;
+    if (e->r > G->max_r) G->max_r = e->r;
+  }
+  u16 sum = 0;
+  for (i32 c = 0; c < GRID_CELLS; c++) {
+    G->cell_start[c] = sum;
+    sum = (u16)(sum + G->cell_count[c]);
+  }
+  G->cell_start[GRID_CELLS] = sum;
+  std::memset(G->cell_count, 0, sizeof G->cell_count);
+  for (u32 s = 0; s < 320; s++) {
+    u16 cell = G->cell_of[s];
+    if (cell == GRID_NO_CELL) continue;
+    const enemy_slot* e = &g->enemy_slot[s];
+    u32 at = (u32)G->cell_start[cell] + G->cell_count[cell];
+    G->cell_count[cell] += 1;
+    G->sx[at] = e->x;
+    G->sy[at] = e->y;
+    G->sr[at] = e->r;
+    G->sslot[at] = (u16)s;
+    G->no_push[at] = (e->type == EN_LANTERN || e->type == EN_ECLIPSE) ? 1 : 0;
+    G->fixed[at] = (e->type == EN_LANTERN || (e->flags & EF_BOSS)) ? 1 : 0;
+  }
+}
+
+// Keeps hits sorted by slot; once max are stored further hits are ignored.
+static void insert_sorted(u16 out[], i32* n, i32 max, u16 slot) {
+  if (*n >= max) return;
+  i32 i = *n;
+  while (i > 0 && out[i - 1] > slot) {
+    out[i] = out[i - 1];
+    i--;
+  }
+  out[i] = slot;
+  *n += 1;
+}
+
+static bool circle_touches(const enemy_slot* e, f32 x, f32 y, f32 r) {
+  f32 dx = e->x - x, dy = e->y - y, rr = r + e->r;
+  return dx * dx + dy * dy <= rr * rr;
+}
+
+static bool rect_touches(const enemy_slot* e, f32 x0, f32 y0, f32 x1, f32 y1) {
+  f32 cx = e->x < x0 ? x0 : (e->x > x1 ? x1 : e->x);
+  f32 cy = e->y < y0 ? y0 : (e->y > y1 ? y1 : e->y);
+  f32 dx = e->x - cx, dy = e->y - cy;
+  return dx * dx + dy * dy <= e->r * e->r;
+}
+
+// The last two nights' creatures have extra circles: their queries scan the
+// whole pool and ask each enemy's full shape.
+static bool full_shape_night(const game_state* g) { return g->stage == 3 || g->stage == 4; }
+
+i32 enemy_query_circle(game_state* g, u16 out[], i32 max, f32 x, f32 y, f32 r) {
+  if (max <= 0) return 0;
+  i32 n = 0;
+  if (full_shape_night(g)) {
+    for (u32 s = 0; s < 320 && n < max; s++) {
+      if (!enemy_is_live(&g->enemy_slot[s])) continue;
+      if (enemy_hit_circle(g, s, 1, x, y, r) >= 0) out[n++] = (u16)s;
+    }
+    return n;
+  }
+  const enemy_grid* G = &enemy_grid_data;
+  f32 pad = G->max_r + grid_move_slack + r;
+  i32 c0, r0, c1, r1;
+  enemy_grid_cell(x - pad, y - pad, &c0, &r0);
+  enemy_grid_cell(x + pad, y + pad, &c1, &r1);
+  for (i32 row = r0; row <= r1; row++) {
+    u32 from = G->cell_start[c0 + GRID_COLS * row], to = G->cell_start[c1 + 1 + GRID_COLS * row];
+    for (u32 k = from; k < to; k++) {
+      u16 s = G->sslot[k];
+      const enemy_slot* e = &g->enemy_slot[s];
+      if (enemy_is_live(e) && circle_touches(e, x, y, r)) insert_sorted(out, &n, max, s);
+    }
+  }
+  return n;
+}
+
+i32 enemy_query_rect(game_state* g, u16 out[], i32 max, f32 x0, f32 y0, f32 x1, f32 y1) {
+  if (max <= 0) return 0;
+  i32 n = 0;
+  if (full_shape_night(g)) {
+    for (u32 s = 0; s < 320 && n < max; s++) {
+      if (!enemy_is_live(&g->enemy_slot[s])) continue;
+      if (enemy_hit_rect(g, s, 1, x0, y0, x1, y1) >= 0) out[n++] = (u16)s;
+    }
+    return n;
+  }
+  const enemy_grid* G = &enemy_grid_data;
+  f32 pad = G->max_r + grid_move_slack;
+  i32 c0, r0, c1, r1;
+  enemy_grid_cell(x0 - pad, y0 - pad, &c0, &r0);
+  enemy_grid_cell(x1 + pad, y1 + pad, &c1, &r1);
+  for (i32 row = r0; row <= r1; row++) {
+    u32 from = G->cell_start[c0 + GRID_COLS * row], to = G->cell_start[c1 + 1 + GRID_COLS * row];
+    for (u32 k = from; k < to; k++) {
+      u16 s = G->sslot[k];
+      const enemy_slot* e = &g->enemy_slot[s];
+      if (enemy_is_live(e) && rect_touches(e, x0, y0, x1, y1)) insert_sorted(out, &n, max, s);
+    }
+  }
+  return n;
+}
+
+static bool nearest_candidate(const enemy_slot* e, const u32 skip[], i32 n_skip) {
+  if (!enemy_is_live(e) || e->type == EN_LANTERN) return false;
+  for (i32 i = 0; i < n_skip; i++)
+    if (skip[i] == e->serial) return false;
+  return true;
+}
+
+i32 enemy_query_nearest(game_state* g, const u32 skip[], i32 n_skip, f32 x, f32 y, f32 range) {
+  if (n_skip < 0 || !skip) n_skip = 0;
+  f32 best = range * range;
+  i32 taken = -1;
+  if (full_shape_night(g)) {
+    for (u32 s = 0; s < 320; s++) {
+      if (!nearest_candidate(&g->enemy_slot[s], skip, n_skip)) continue;
+      f32 d = enemy_distance_sq(g, s, x, y);
+      if (d < best || (d == best && taken < 0)) {
+        best = d;
+        taken = (i32)s;
+      }
+    }
+    return taken;
+  }
+  const enemy_grid* G = &enemy_grid_data;
+  i32 cx, cy;
+  enemy_grid_cell(x, y, &cx, &cy);
+  for (i32 k = 0; k <= 30; k++) {
+    if (k >= 2) {
+      // No enemy of ring k was nearer than (k - 1) cells at the build; it
+      // may have closed in by the move slack since.
+      f32 reach = (f32)(k - 1) * 48.0f - grid_move_slack;
+      if (reach * reach > best) break;
+    }
+    bool visited = false;
+    for (i32 row = cy - k; row <= cy + k; row++) {
+      if (row < 0 || row >= GRID_ROWS) continue;
+      bool edge_row = (row == cy - k || row == cy + k);
+      i32 step = edge_row ? 1 : (k > 0 ? 2 * k : 1);
+      for (i32 col = cx - k; col <= cx + k; col += step) {
+        if (col < 0 || col >= GRID_COLS) continue;
+        visited = true;
+        i32 cell = col + GRID_COLS * row;
+        for (u32 q = G->cell_start[cell]; q < G->cell_start[cell + 1]; q++) {
+          u16 s = G->sslot[q];
+          const enemy_slot* e = &g->enemy_slot[s];
+          if (!nearest_candidate(e, skip, n_skip)) continue;
+          f32 dx = e->x - x, dy = e->y - y;
+          f32 d = dx * dx + dy * dy;
+          if (d < best || (d == best && (taken < 0 || (i32)s < taken))) {
+            best = d;
+            taken = (i32)s;
+          }
+        }
+      }
+    }
+    if (k >= 1 && !visited) break;
+  }
+  return taken;
+}
