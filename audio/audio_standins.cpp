@@ -26,3 +26,8 @@ int audio_screen_is_open() { return 0; }
 void audio_screen_close() {}
 void audio_settings_save() {}
 void audio_settings_request_save() {}
+
+void audio_settings_load(const char*, int) {}
+void audio_init(game_state*) {}
+void audio_screen_open() {}
+int audio_screen_input(int, int, uint16_t) { return 1; }

@@ -32,3 +32,11 @@ int audio_screen_is_open();
 void audio_screen_close();
 void audio_settings_save();
 void audio_settings_request_save();
+
+struct game_state;
+
+void audio_settings_load(const char* dir, int save_off);
+void audio_init(game_state* g);
+void audio_screen_open();
+// One tick of the audio settings page; 1 when the page closed.
+int audio_screen_input(int dx, int dy, uint16_t pressed);

@@ -42,9 +42,9 @@ void spawn_particles_budgeted(game_state* g, u32 colour, i32 n, f32 x, f32 y, f3
 // the 96-a-tick cap applies (at least 1), no halving.
 void spawn_particles_capped(game_state* g, u32 colour, i32 n, f32 x, f32 y, f32 speed_min, f32 speed_max, f32 vx0,
                             f32 vy0);
-// The count spawn_particles_budgeted would make. fx_budgeted_count(g, 60) is
-// also the count of the level-up and title bursts (96 minus spawned, at most
-// 60, 30 when crowded, at least 1), which the title spawns plainly.
+// The count spawn_particles_budgeted would make. Bursts named as "96 minus
+// spawned, at most 60 (30 when crowded), at least 1" (the level-up and title
+// bursts) are spawn_particles_budgeted with n = 60.
 i32 fx_budgeted_count(const game_state* g, i32 n);
 // The count spawn_particles_capped would make.
 i32 fx_capped_count(const game_state* g, i32 n);

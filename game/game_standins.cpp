@@ -9,46 +9,6 @@
 #include "platform/raster_add.h"
 #include "platform/rumble.h"
 
-// Screen flow: a fresh record on the title; runs start with their seed and
-// nothing more.
-void game_init(game_state* g, const char*, uint32_t flags) {
-  std::memset(g, 0, sizeof *g);
-  raster_init_tables();
-  g->start_flags = flags;
-  g->no_save = (flags >> 1) & 1u;
-  g->menu_hold = -1;
-}
-static void clear_run_part(game_state* g) {
-  std::memset((unsigned char*)g + GAME_RUN_PART_AT, 0, GAME_RUN_PART_SIZE);
-}
-void reset_to_title(game_state* g) {
-  clear_run_part(g);
-  g->screen = SCREEN_TITLE;
-  g->overlay = OVERLAY_NONE;
-  g->mode_tick = 0;
-  g->menu_hold = -1;
-  g->title_gen++;
-}
-void start_run_from_charsel(game_state* g, uint32_t seed, uint32_t light, uint32_t run_mode, uint32_t night) {
-  clear_run_part(g);
-  game_seed_streams(g, seed);
-  g->screen = SCREEN_RUN;
-  g->overlay = OVERLAY_NONE;
-  g->orb = light;
-  g->run_mode = run_mode;
-  g->stage = night;
-  g->mode_tick = 0;
-  g->menu_hold = -1;
-}
-void options_input(game_state* g, uint32_t keys) {
-  if ((keys >> 16) & (1u << 5)) {  // B returns to PAUSED
-    g->overlay = OVERLAY_PAUSED;
-    g->overlay_tick = 0;
-  }
-}
-void game_screen_tick(game_state*, const frame_info*, uint32_t) {}
-
-
 // The run tick advances only its own tick counter.
 
 void end_run(game_state* g, uint32_t cause) {
@@ -67,23 +27,9 @@ void apply_offer(game_state*) {}
 void banish_offer(game_state*) {}
 void apply_chest(game_state*) {}
 uint32_t evolution_ready_mask(const game_state*) { return 0; }
-float xp_to_next_level(uint32_t level) { return 5.0f + 10.0f * (float)level; }
-uint32_t chest_reveal_ticks(const game_state* g) {
-  uint32_t n = g->chest_n > 1 ? g->chest_n : 1;
-  return (uint32_t)(0.5f + 60.0f * (1.4000001f + 0.3f + 0.25f * (float)(n - 1)));
-}
-
-int32_t menu_nav_vertical(game_state*, uint32_t keys) {
-  uint32_t pressed = keys >> 16;
-  return (int32_t)((pressed >> 1) & 1u) - (int32_t)(pressed & 1u);
-}
-void ui_focus_snapshot(ui_focus* out, const game_state*) { std::memset(out, 0, sizeof *out); }
-uint32_t achievement_list(const game_state*, uint32_t*) { return 0; }
 
 uint32_t ring_source_hostile;
 uint32_t weapon_crit_hit;
-
-
 
 // Only the record-level outcome of a NOVA that the run tick depends on:
 // the charge, the counters, hit-stop, slow motion and the shake.
@@ -177,3 +123,73 @@ void bestiary_scan_view(game_state*) {}
 void root_grow_tick(game_state*) {}
 void player_trail_tick(game_state*, f32) {}
 void tide_pull(game_state*, f32*, f32*, f32) {}
+
+uint32_t item_max_level(uint32_t id) {
+  if (id > 20) return 0;
+  if (id < 8) return 8;
+  return 5;
+}
+// Weapons take the first empty slot; nothing of their stats is filled yet.
+void set_weapon_level(game_state* g, uint32_t id, uint32_t level) {
+  if (level > 8) level = 8;
+  for (weapon_slot& w : g->weapon_slot)
+    if (w.id == (int32_t)id) {
+      w.level = level;
+      return;
+    }
+  for (weapon_slot& w : g->weapon_slot)
+    if (w.id < 0) {
+      std::memset(&w, 0, sizeof w);
+      w.id = (int32_t)id;
+      w.level = level;
+      w.side = 1;
+      return;
+    }
+}
+void add_weapon(game_state* g, uint32_t id, uint32_t level) { set_weapon_level(g, id, level); }
+void set_passive_level(game_state* g, uint32_t id, uint32_t level) {
+  uint32_t cap = item_max_level(id);
+  if (level < 1 || level > cap) level = cap;
+  for (passive_slot& p : g->passive_slot)
+    if (p.id == (int32_t)id) {
+      p.level = level;
+      return;
+    }
+  for (passive_slot& p : g->passive_slot)
+    if (p.id < 0) {
+      p.id = (int32_t)id;
+      p.level = level;
+      return;
+    }
+}
+void evolve_weapon(game_state* g, uint32_t slot) {
+  if (slot >= 6 || g->weapon_slot[slot].id < 0 || g->weapon_slot[slot].evolved) return;
+  g->weapon_slot[slot].evolved = 1;
+  g->weapon_slot[slot].level = 8;
+  g->evolutions++;
+}
+void recompute_stats(game_state* g) {
+  g->hp_max = 100.0f;
+  g->greed = 1.0f;
+}
+
+// No enemy is placed yet.
+int32_t enemy_spawn(game_state*, uint32_t, float, float) { return -1; }
+void enemy_make_elite(game_state*, uint32_t) {}
+void enemy_make_boss(game_state*, uint32_t) {}
+uint32_t enemy_pick_type(game_state*, uint32_t, const int32_t*) { return 1; }
+int32_t bestiary_count() { return 32; }
+
+// Motes fill the first free slot; beyond the pool they are lost.
+void spawn_mote(game_state* g, uint32_t value, float x, float y) {
+  for (int i = 0; i < 400; i++) {
+    mote& m = g->mote[i];
+    if (m.value != 0) continue;
+    std::memset(&m, 0, sizeof m);
+    m.x = x;
+    m.y = y;
+    m.value = value;
+    g->motes_n++;
+    return;
+  }
+}

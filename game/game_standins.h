@@ -9,24 +9,6 @@
 struct game_state;
 struct frame_info;
 
-// What a menu screen has in focus; game_step derives the menu sounds from
-// the change between two snapshots.
-struct ui_focus {
-  uint32_t valid, code, sel, sel2, value, ask, page;
-};
-
-// Screen flow.
-void game_init(game_state* g, const char* save_dir, uint32_t flags);
-void reset_to_title(game_state* g);
-void start_run_from_charsel(game_state* g, uint32_t seed, uint32_t light, uint32_t run_mode, uint32_t night);
-void options_input(game_state* g, uint32_t keys);
-// One tick of the screens outside a run (TITLE and the menu screens).
-void game_screen_tick(game_state* g, const frame_info* frame, uint32_t keys);
-
-// Main-loop queries.
-
-// The run tick of PLAYING, LEVELUP_LEAD and DYING.
-
 // Run systems.
 void end_run(game_state* g, uint32_t cause);
 void repel_burst(game_state* g);
@@ -35,13 +17,6 @@ void apply_offer(game_state* g);
 void banish_offer(game_state* g);
 void apply_chest(game_state* g);
 uint32_t evolution_ready_mask(const game_state* g);
-float xp_to_next_level(uint32_t level);
-uint32_t chest_reveal_ticks(const game_state* g);
-
-// Menu input and screen queries.
-int32_t menu_nav_vertical(game_state* g, uint32_t keys);
-void ui_focus_snapshot(ui_focus* out, const game_state* g);
-uint32_t achievement_list(const game_state* g, uint32_t out[30]);
 
 // Per-hit contexts that the rings and the weapons own: the hostile value of
 // the ring whose hits are being applied (0 for none or a friendly ring), and
@@ -66,7 +41,6 @@ void update_pickups(game_state* g, u32 collect, f32 dt);
 // Player damage.
 void damage_player(game_state* g, f32 damage);
 void player_down(game_state* g);
-
 
 // Dawn.
 void begin_dawn(game_state* g);
@@ -102,3 +76,22 @@ void bestiary_scan_view(game_state* g);
 void root_grow_tick(game_state* g);
 void player_trail_tick(game_state* g, f32 dt);
 void tide_pull(game_state* g, f32* dx, f32* dy, f32 speed);
+
+// What the screen flow calls.
+// Loadout.
+uint32_t item_max_level(uint32_t id);
+void add_weapon(game_state* g, uint32_t id, uint32_t level);
+void set_weapon_level(game_state* g, uint32_t id, uint32_t level);
+void set_passive_level(game_state* g, uint32_t id, uint32_t level);
+void evolve_weapon(game_state* g, uint32_t slot);
+void recompute_stats(game_state* g);
+
+// Enemies, nights and the bestiary.
+int32_t enemy_spawn(game_state* g, uint32_t type, float x, float y);
+void enemy_make_elite(game_state* g, uint32_t slot);
+void enemy_make_boss(game_state* g, uint32_t slot);
+uint32_t enemy_pick_type(game_state* g, uint32_t minute, const int32_t caps[4]);
+int32_t bestiary_count();
+
+// XP motes.
+void spawn_mote(game_state* g, uint32_t value, float x, float y);

@@ -6,7 +6,11 @@
 
 #include "audio/audio_standins.h"
 #include "game/effects.h"
+#include "game/game_flow.h"
 #include "game/game_standins.h"
+#include "game/level_curve.h"
+#include "game/menu_input.h"
+#include "game/pickups.h"
 #include "game/run_tick.h"
 #include "platform/raster.h"
 #include "platform/rumble.h"
@@ -27,8 +31,10 @@ struct tick_keys {
   u32 down, pressed;
 };
 
-// A run checkpoint in memory; main writes it after the frame.
-static void checkpoint(game_state* g, int durable) {
+static i32 menu_cue = -1;
+i32 game_step_menu_cue() { return menu_cue; }
+
+void game_checkpoint(game_state* g, int durable) {
   if (g->stress || g->no_save) return;
   g->meta.pending_serial = g->snap.snap_serial;
   g->meta.pending_gold = g->gold;
@@ -44,7 +50,7 @@ static void open_paused(game_state* g) {
   g->pause_sel = 0;
   g->menu_hold = -1;
   g->abandon_ask = 0;
-  checkpoint(g, 1);
+  game_checkpoint(g, 1);
 }
 
 static void open_ready(game_state* g) {
@@ -114,7 +120,7 @@ static void paused_tick(game_state* g, u32 keys, tick_keys k) {
       break;
     case PAUSE_SAVE_QUIT:
       if (g->stress) break;
-      checkpoint(g, 1);
+      game_checkpoint(g, 1);
       g->io_req |= IO_LAST_RUN;
       g->sav_state = 1;
       g->sav_bak = 0;
@@ -370,11 +376,11 @@ static void run_branch(game_state* g, const frame_info* frame, u32 keys, tick_ke
       break;
     case RMODE_CHEST:
       chest_tick(g, k);
-      if (g->rmode == RMODE_CHEST && g->rmode_tick == PAGE_CHECKPOINT_TICK) checkpoint(g, 0);
+      if (g->rmode == RMODE_CHEST && g->rmode_tick == PAGE_CHECKPOINT_TICK) game_checkpoint(g, 0);
       break;
     case RMODE_LEVELUP:
       levelup_tick(g, keys, k);
-      if (g->rmode == RMODE_LEVELUP && g->rmode_tick == PAGE_CHECKPOINT_TICK) checkpoint(g, 0);
+      if (g->rmode == RMODE_LEVELUP && g->rmode_tick == PAGE_CHECKPOINT_TICK) game_checkpoint(g, 0);
       break;
     default:  // PLAYING, LEVELUP_LEAD, DYING, and any unknown mode as PLAYING
       run_sim_tick(g, keys);
@@ -387,6 +393,11 @@ static int focus_changed(const ui_focus& a, const ui_focus& b) {
   return a.valid != b.valid || a.code != b.code || a.ask != b.ask || a.page != b.page;
 }
 
+static void request_cue(u32 cue) {
+  menu_cue = (i32)cue;
+  audio_request_menu_sound(cue);
+}
+
 static void menu_sound(const game_state* g, const ui_focus& before, u32 entry_screen, int entry_ready, tick_keys k) {
   ui_focus after;
   ui_focus_snapshot(&after, g);
@@ -395,16 +406,17 @@ static void menu_sound(const game_state* g, const ui_focus& before, u32 entry_sc
   if ((k.pressed & K_B) || ((k.pressed & K_X) && entry_screen == SCREEN_CHARSEL)) choice = 2;
   else if (entry_ready) choice = (k.pressed & K_START) ? 2 : 1;
   if (focus_changed(before, after) && (k.pressed & confirm_keys)) {
-    audio_request_menu_sound(choice);
+    request_cue(choice);
   } else if (!before.valid && after.valid && (k.pressed & K_START)) {
-    audio_request_menu_sound(choice);
+    request_cue(choice);
   } else if (before.code == after.code && after.valid &&
              (before.sel != after.sel || before.sel2 != after.sel2 || before.value != after.value)) {
-    audio_request_menu_sound(0);
+    request_cue(0);
   }
 }
 
 void game_step(game_state* g, const frame_info* frame, u32 keys) {
+  menu_cue = -1;
   i32 binding = audio_bind(g);
   int audio_open = audio_screen_is_open();
   ui_focus before;

@@ -6,6 +6,7 @@
 
 #include "game/effects.h"
 #include "game/game_standins.h"
+#include "game/level_curve.h"
 #include "game/stress_path.h"
 #include "platform/frame_types.h"
 #include "platform/raster.h"

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "audio/audio_standins.h"
+#include "game/game_flow.h"
 #include "game/game_queries.h"
 #include "game/game_standins.h"
 #include "game/game_state.h"

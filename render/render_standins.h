@@ -10,6 +10,9 @@ struct screen_cache {
   uint32_t title_key;
 };
 void screen_cache_update(const game_state* g, screen_cache* c);
+enum : uint32_t {
+  DRAW_STANDIN_HUD = 0x203040, DRAW_STANDIN_MARK = 0xFF8000, DRAW_STANDIN_MARK_X = 10, DRAW_STANDIN_MARK_Y = 100,
+};
 uint32_t draw_frame(const game_state* g, screen_cache* c, const frame_stats* stats, uint32_t* back);
 
 // Playfield frames drawn at each level of detail, and those raised by the

@@ -6,6 +6,7 @@
 
 #include "game/game_state.h"
 #include "platform/main_loop.h"
+#include "render/render_standins.h"
 #include "tests/loop_harness.h"
 
 namespace {
@@ -237,6 +238,48 @@ TEST(lod, thresholds_and_hysteresis) {
   lod_update(&s, 200000, 230000, 170000);
   for (int i = 0; i < 119; i++) lod_update(&s, 0, 230000, 170000);
   EXPECT_EQ(s.level, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The page on display is the back buffer turned by 180 degrees: the HUD band
+// at the bottom, the marker mirrored, in every channel layout.
+TEST(frame_loop, the_page_shown_is_the_frame_turned_by_180_degrees) {
+  struct layout {
+    uint32_t r, g, b;
+  };
+  for (layout l : {layout{16, 8, 0}, layout{0, 8, 16}, layout{24, 16, 8}}) {
+    loop_harness h;
+    h.cfg.red = l.r;
+    h.cfg.green = l.g;
+    h.cfg.blue = l.b;
+    h.events[4] = {{KEY_ESC, 1}};
+    std::vector<uint8_t> shown;
+    int page = -1;
+    h.on_frame = [&](int f) {
+      if (f == 3) {
+        shown = h.fb;
+        page = h.pan_offsets.empty() ? 0 : (int)(h.pan_offsets.back() / 480);
+      }
+    };
+    loop_run(&h);
+    ASSERT_FALSE(shown.empty());
+    loop_harness view = h;
+    view.fb = shown;
+    auto pack = [&](uint32_t rgb) {
+      uint32_t channels = ((rgb >> 16) & 0xFF) << l.r | ((rgb >> 8) & 0xFF) << l.g | (rgb & 0xFF) << l.b;
+      uint32_t used = 0xFFu << l.r | 0xFFu << l.g | 0xFFu << l.b;
+      return channels | ~used;
+    };
+    for (int y : {440, 460, 479})
+      for (int x : {0, 320, 639}) EXPECT_EQ(loop_fb_pixel(&view, page, x, y), pack(DRAW_STANDIN_HUD)) << x << "," << y;
+    EXPECT_EQ(loop_fb_pixel(&view, page, 320, 439), pack(0)) << l.r;
+    EXPECT_EQ(loop_fb_pixel(&view, page, 639 - DRAW_STANDIN_MARK_X, 479 - DRAW_STANDIN_MARK_Y), pack(DRAW_STANDIN_MARK))
+        << l.r;
+    EXPECT_EQ(loop_fb_pixel(&view, page, DRAW_STANDIN_MARK_X, DRAW_STANDIN_MARK_Y), pack(0)) << l.r;
+  }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "game/game_flow.h"
+#include "game/game_step.h"
 #include "platform/frame_types.h"
 #include "tests/replay.h"
 
@@ -112,4 +114,35 @@ TEST(replay, through_dawn) {
   EXPECT_EQ(a->dawn, 1u);
   EXPECT_GT(a->eclipses_spawned, 0u);
   EXPECT_EQ(replay_hashes_of(a.get()), replay_hashes_of(b.get()));
+}
+
+// From the title, through the menus by buttons alone, a STANDARD night plays
+// tick by tick to dawn.
+TEST(replay, from_the_title_to_dawn) {
+  auto g = std::make_unique<game_state>();
+  game_init(g.get(), nullptr, START_NO_SAVE);
+  frame_info frame = {0x0BADC0DEu, 20261214};
+  auto tick = [&](u32 down, u32 pressed) {
+    game_step(g.get(), &frame, key_word((key_mask)(down | pressed), (key_mask)pressed));
+  };
+  ASSERT_EQ(g->screen, (u32)SCREEN_TITLE);
+  for (u32 key : {KEY_BIT_START, KEY_BIT_A, KEY_BIT_A}) {  // NIGHTS, CHARSEL, the run
+    tick(0, key);
+    tick(0, 0);
+  }
+  ASSERT_EQ(g->screen, (u32)SCREEN_RUN);
+  ASSERT_EQ(g->rmode, (u32)RMODE_PLAYING);
+  EXPECT_EQ(g->seed, 0x0BADC0DEu);
+  g->god = 1;  // nobody is steering; the night must still reach its end
+  u32 ticks = 0;
+  while (!g->dawn && ticks < 70000) {
+    // Take level-up offers and chests as they come.
+    u32 a = (ticks % 20 == 0) ? KEY_BIT_A : 0u;
+    tick(KEY_BIT_RIGHT * ((ticks / 600) % 2) | KEY_BIT_DOWN * ((ticks / 900) % 2), a);
+    ticks++;
+  }
+  EXPECT_EQ(g->dawn, 1u);
+  EXPECT_GE(g->t, 900.0f);
+  EXPECT_LT(g->t, 901.0f);
+  EXPECT_EQ(g->screen, (u32)SCREEN_RUN);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/game_standins.h"
+#include "game/level_curve.h"
 #include "game/game_step.h"
 #include "game/run_tick.h"
 #include "game/stress_path.h"
@@ -186,9 +187,10 @@ TEST(run_tick, fizzle_without_charges_and_the_nova_buffer) {
 TEST(run_tick, several_levels_in_one_tick_and_the_lead) {
   run_fixture f;
   game_state* g = f.g;
-  g->xp = xp_to_next_level(0) + xp_to_next_level(1) + xp_to_next_level(2) + 1.0f;
+  const u32 level0 = g->level;
+  g->xp = xp_to_next_level(level0) + xp_to_next_level(level0 + 1) + xp_to_next_level(level0 + 2) + 1.0f;
   f.step();
-  EXPECT_EQ(g->level, 3u);
+  EXPECT_EQ(g->level, level0 + 3);
   EXPECT_EQ(g->lv_pending, 3u);
   EXPECT_NEAR(g->xp, 1.0f, 1e-4f);
   EXPECT_EQ(g->rmode, (u32)RMODE_LEVELUP_LEAD);
@@ -211,7 +213,7 @@ TEST(run_tick, several_levels_in_one_tick_and_the_lead) {
 
   // In the lead further levels only add to what is pending.
   f.step();
-  g->xp = xp_to_next_level(3) + 0.5f;
+  g->xp = xp_to_next_level(level0 + 3) + 0.5f;
   for (u32 i = 2; i < 16; i++) {
     f.step();
     EXPECT_EQ(g->rmode, (u32)RMODE_LEVELUP_LEAD) << "tick " << i;
@@ -249,13 +251,14 @@ TEST(run_tick, bursts_follow_the_particle_budget) {
 TEST(run_tick, level_check_is_bounded) {
   run_fixture f;
   game_state* g = f.g;
+  const u32 level0 = g->level;
   g->xp = INFINITY;
   f.step();
-  EXPECT_EQ(g->level, 0u);
+  EXPECT_EQ(g->level, level0);
   EXPECT_EQ(g->xp, 0.0f);
   g->xp = NAN;
   f.step();
-  EXPECT_EQ(g->level, 0u);
+  EXPECT_EQ(g->level, level0);
   EXPECT_TRUE(std::isfinite(g->xp_disp));
   g->xp = 1e30f;
   f.step();
@@ -509,6 +512,7 @@ TEST(run_tick, stress_run_follows_its_path) {
   g->stress = 1;
   g->origin_x = 1;
   g->x = -4096.0f;
+  const i32 charges0 = g->charges;
   for (int i = 0; i < 130; i++) {
     u32 next = g->run_tick + 1;
     f.step(KEY_BIT_LEFT, KEY_BIT_A);  // keys do not steer a stress run
@@ -520,7 +524,7 @@ TEST(run_tick, stress_run_follows_its_path) {
     }
   }
   EXPECT_EQ(g->novas, 1u);  // the scripted NOVA at 120
-  EXPECT_EQ(g->charges, 0);
+  EXPECT_EQ(g->charges, charges0);  // and it is free
   EXPECT_EQ(g->backdrop, 3u);
   f32 x0, y0;
   stress_path_point(0, &x0, &y0);

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "game/game_standins.h"
+#include "game/game_flow.h"
 #include "game/game_state.h"
 #include "game/game_step.h"
 #include "platform/frame_types.h"
