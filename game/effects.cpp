@@ -16,17 +16,22 @@ enum : u32 { DN_PLAIN = 0, DN_BIG = 1, DN_ELITE = 2, DN_CRIT = 3 };
 
 // ---- Particles -------------------------------------------------------------
 
+particle* fx_particle_slot(game_state* g) {
+  u32 head = g->part_head % FX_PARTICLES;
+  g->part_head = (head + 1) % FX_PARTICLES;
+  g->part_new++;
+  return &g->particle[head];
+}
+
 void spawn_particles(game_state* g, u32 colour, i32 n, f32 x, f32 y, f32 speed_min, f32 speed_max, f32 vx0,
                      f32 vy0) {
-  if (n < 1) return;
-  u32 head = g->part_head % FX_PARTICLES;
   for (i32 i = 0; i < n; i++) {
     // Four draws in this order; a run's replay depends on it.
     f32 a = FX_TWO_PI * rng_float(&g->run_rng);
     f32 s = speed_min + rng_float(&g->run_rng) * (speed_max - speed_min);
     u32 c = color_lerp(colour, 0xFFFFFFu, 0.6f * rng_float(&g->run_rng));
     f32 life = 0.5f + 0.70000005f * rng_float(&g->run_rng);
-    particle* p = &g->particle[head];
+    particle* p = fx_particle_slot(g);
     p->x = x;
     p->y = y;
     p->vx = vx0 + s * fast_cos(a);
@@ -34,10 +39,7 @@ void spawn_particles(game_state* g, u32 colour, i32 n, f32 x, f32 y, f32 speed_m
     p->life = life;
     p->life_max = life;
     p->colour = c;
-    head = (head + 1) % FX_PARTICLES;
-    g->part_new++;
   }
-  g->part_head = head;
 }
 
 // What is left of the tick's budget; counted signed because plain spawns may
@@ -56,9 +58,11 @@ i32 fx_capped_count(const game_state* g, i32 n) {
 
 // "More than 300 live" reads parts as the last ageing left it, not a recount:
 // a burst earlier in the same tick does not halve a later one.
+int fx_particles_crowded(const game_state* g) { return g->parts > (i32)FX_PARTICLES_CROWDED; }
+
 i32 fx_budgeted_count(const game_state* g, i32 n) {
   if (n < 1) return n;
-  if (g->parts > (i32)FX_PARTICLES_CROWDED) n = n / 2 + (n & 1);
+  if (fx_particles_crowded(g)) n = n / 2 + (n & 1);
   return fx_capped_count(g, n);
 }
 
@@ -302,7 +306,7 @@ static void banner_age(banner* b) {
   if ((u64)b->age >= (u64)b->hold + FX_BANNER_FADE_TICKS) std::memset(b, 0, sizeof *b);
 }
 
-static int is_stasis_text(const u8* text) { return std::memcmp(text, "STASIS ", 7) == 0; }
+int fx_banner_is_stasis(const banner* b) { return std::memcmp(b->text, "STASIS ", 7) == 0; }
 
 void fx_banners_tick(game_state* g) {
   banner_age(&g->title_card);
@@ -315,10 +319,26 @@ void fx_banners_tick(game_state* g) {
     qn--;
     // A stasis countdown queued behind other banners means nothing once the
     // stasis is over.
-    if (is_stasis_text(next.text) && !(g->stasis > 0.0f)) continue;
+    if (fx_banner_is_stasis(&next) && !(g->stasis > 0.0f)) continue;
+    // A queued record may come from a restored run file: whatever its flags
+    // say, it shows now and from its first tick.
     g->banner = next;
+    g->banner.active = 1;
+    g->banner.age = 0;
   }
   g->minor_qn = qn;
+}
+
+void fx_banners_drop_stasis(game_state* g) {
+  u32 n = g->minor_qn < FX_BANNER_QUEUE ? g->minor_qn : FX_BANNER_QUEUE;
+  u32 kept = 0;
+  for (u32 i = 0; i < n; i++) {
+    if (fx_banner_is_stasis(&g->banner_queue[i])) continue;
+    if (kept != i) g->banner_queue[kept] = g->banner_queue[i];
+    kept++;
+  }
+  for (u32 i = kept; i < FX_BANNER_QUEUE; i++) std::memset(&g->banner_queue[i], 0, sizeof g->banner_queue[i]);
+  g->minor_qn = kept;
 }
 
 // ---- Warp stars and title sparks -----------------------------------------------

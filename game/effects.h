@@ -42,15 +42,25 @@ void spawn_particles_budgeted(game_state* g, u32 colour, i32 n, f32 x, f32 y, f3
 // the 96-a-tick cap applies (at least 1), no halving.
 void spawn_particles_capped(game_state* g, u32 colour, i32 n, f32 x, f32 y, f32 speed_min, f32 speed_max, f32 vx0,
                             f32 vy0);
-// The count spawn_particles_budgeted would make. fx_budgeted_count(g, 60) is
-// also the count of the level-up and title bursts (96 minus spawned, at most
-// 60, 30 when crowded, at least 1), which the title spawns plainly.
+// The count spawn_particles_budgeted would make. Bursts named as "96 minus
+// spawned, at most 60 (30 when crowded), at least 1" (the level-up and title
+// bursts) are spawn_particles_budgeted with n = 60.
 i32 fx_budgeted_count(const game_state* g, i32 n);
 // The count spawn_particles_capped would make.
 i32 fx_capped_count(const game_state* g, i32 n);
+// 1 while more than 300 particles live (as the last ageing counted them): the
+// test behind every "n, fewer while more than 300 live" burst.
+int fx_particles_crowded(const game_state* g);
+// The ring entry at the write index, for a caller that fills one particle
+// with draws of its own (the ECLIPSE rim spark); advances the index and counts
+// the particle as spawned this tick.
+particle* fx_particle_slot(game_state* g);
 
 // ---- Waves, popups, damage numbers -------------------------------------------
-// delay counts ticks before the wave starts ageing.
+// delay counts ticks before the wave starts ageing. A wave's values given as a
+// bare list "a, b, c[, d[, e]]" read as r_from, r_to, dur, delay (ticks),
+// style; without a style it is 1, with flag 0. Styles are 1, 2, 3 or 5 and
+// flags 0, 1 or 3, so a 4 or a 7 in such a list can only be a delay.
 void spawn_fx_wave(game_state* g, u32 colour, u32 style, u32 flag, f32 x, f32 y, f32 r_from, f32 r_to, f32 dur,
                    f32 delay);
 // "+amount" in gold, kept in screen space.
@@ -67,8 +77,12 @@ void show_banner(game_state* g, const char* text);
 // subtitle may be null.
 void show_title_card(game_state* g, const char* title, const char* subtitle, u32 hold);
 // One tick of the title card and the current banner; a finished banner makes
-// room for the oldest queued one.
+// room for the oldest queued one, which starts fresh at age 0.
 void fx_banners_tick(game_state* g);
+// 1 for a banner whose text begins "STASIS ".
+int fx_banner_is_stasis(const banner* b);
+// Drops every queued "STASIS " banner, keeping the others in order.
+void fx_banners_drop_stasis(game_state* g);
 
 // ---- Warp stars and title sparks ---------------------------------------------
 void warp_stars_tick(game_state* g, f32 speed, f32 dt);

@@ -25,7 +25,7 @@ enum : u32 {
 };
 enum : u32 { LIGHT_UNLOCK_BIT = 21, POOL_ITEMS = 0x1FFFFFu, LIGHT_COUNT = 4 };
 enum { SHOP_COLS = 6, SHOP_ROWS = 3, GEAR_COLS = 8, GEAR_ROWS = 4, GEAR_LAST_ROW_COLS = 5, ENEMY_COLS = 6 };
-enum { ACH_PAGE = 8, SHOP_FLASH_TICKS = 12, PARTICLE_BUDGET = 96 };
+enum { ACH_PAGE = 8, SHOP_FLASH_TICKS = 12 };
 
 // The highest value of each option word; values step with wrap.
 static const u32 option_highest[6] = {1, 2, 2, 1, 1, 1};
@@ -209,12 +209,7 @@ void title_tick(game_state* g) {
     }
     if (near) {
       u32 colour = burst_colours[rng_pick(&g->run_rng, 5)];
-      i64 n = (i64)PARTICLE_BUDGET - (i64)g->part_new;
-      i64 cap = g->parts > 300 ? 30 : 60;
-      if (n > cap) n = cap;
-      if (n < 1) n = 1;
-      spawn_particles(g, colour, (i32)n, near->x, near->y, 40.0f, 240.0f, 0.0f, 0.0f);
-      // Values read as radius from, radius to, duration; no delay, plain look.
+      spawn_particles_budgeted(g, colour, 60, near->x, near->y, 40.0f, 240.0f, 0.0f, 0.0f);
       spawn_fx_wave(g, colour, 1, 0, near->x, near->y, 4.0f, 40.0f, 0.3f, 0.0f);
       spawn_title_spark(g, near);
     }

@@ -202,13 +202,16 @@ static void chest_collect(game_state* g) {
   g->nova_buf = -30;
   spawn_popup_number(g, g->chest_gold, g->x, g->y - 24.0f);
   if (evolutions == 0) return;
-  // Values read as radius from, radius to, duration, delay (ticks), look.
   spawn_fx_wave(g, 0xFFFFFF, 2, 0, g->x, g->y, 0.0f, 240.0f, 0.6f, 7.0f);
-  for (int k = 0; k < 8; k++) spawn_particles(g, color_from_hue((f32)k / 8.0f), 10, g->x, g->y, 60.0f, 300.0f, 0, 0);
+  for (int k = 0; k < 8; k++)
+    spawn_particles_budgeted(g, color_from_hue((f32)k / 8.0f), 10, g->x, g->y, 60.0f, 300.0f, 0.0f, 0.0f);
   add_trauma(g, 0.3f);
 }
 
 static void chest_tick(game_state* g, tick_keys k) {
+  // No run tick clears the particle count on the chest page; left alone it
+  // would still hold the last PLAYING tick's spawns and cut the chest's bursts.
+  g->part_new = 0;
   g->rmode_tick++;
   if (g->rmode_tick >= CHEST_KEY_TICK && (k.pressed & K_A)) {
     if (g->chest_skip == 0 && g->rmode_tick < chest_reveal_ticks(g)) g->chest_skip = g->rmode_tick;

@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/game_standins.h"
-#include "game/level_curve.h"
 #include "game/effects.h"
 #include "game/enemies.h"
 #include "game/enemy_grid.h"
@@ -24,9 +22,8 @@ enum : u32 {
   K_B = KEY_BIT_B, K_X = KEY_BIT_X, K_L1 = KEY_BIT_L1,
 };
 enum : u32 { ENEMY_DEAD = 1u << 0, ENEMY_ECLIPSE = 13, RING_NOVA = 1, RING_PUSH = 2 };
-enum : u32 { QUICK = 1, PARTICLE_RING = 400, PARTICLE_BUDGET = 96, BUSY_PARTICLES = 300 };
+enum : u32 { QUICK = 1 };
 
-const f32 TRAUMA_DECAY = 0.026666667f;
 const f32 DAWN_SECONDS = 900.0f;
 const f32 PLAYER_ACCEL = 2400.0f;
 const f32 PLAYER_DECEL = 3600.0f;
@@ -68,12 +65,6 @@ f32 wrap(f32 v, f32 span) {
   return v;
 }
 
-int starts_with(const u8* text, size_t cap, const char* prefix) {
-  size_t n = std::strlen(prefix);
-  return n <= cap && std::memcmp(text, prefix, n) == 0;
-}
-int is_stasis_banner(const banner* b) { return starts_with(b->text, sizeof b->text, "STASIS "); }
-
 int nova_ring_live(const game_state* g) {
   for (const fx_ring& r : g->fx_ring)
     if (r.kind == RING_NOVA) return 1;
@@ -81,46 +72,6 @@ int nova_ring_live(const game_state* g) {
 }
 
 int playing(const game_state* g) { return g->rmode == RMODE_PLAYING; }
-
-// A banner or the title card ends when its age reaches hold + 33.
-void age_banner(banner* b) {
-  if (!b->active) return;
-  b->age += 1;
-  if ((u64)b->age >= (u64)b->hold + 33u) std::memset(b, 0, sizeof *b);
-}
-
-void banner_pop(game_state* g, banner* out) {
-  u32 n = g->minor_qn < 4 ? g->minor_qn : 4;
-  *out = g->banner_queue[0];
-  for (u32 i = 1; i < n; i++) g->banner_queue[i - 1] = g->banner_queue[i];
-  if (n > 0) std::memset(&g->banner_queue[n - 1], 0, sizeof g->banner_queue[0]);
-  g->minor_qn = n > 0 ? n - 1 : 0;
-}
-
-void banners_tick(game_state* g) {
-  age_banner(&g->title_card);
-  age_banner(&g->banner);
-  while (!g->banner.active && g->minor_qn > 0) {
-    banner next;
-    banner_pop(g, &next);
-    if (is_stasis_banner(&next) && !(g->stasis > 0.0f)) continue;
-    g->banner = next;
-    g->banner.active = 1;
-    g->banner.age = 0;
-  }
-}
-
-void drop_queued_stasis_banners(game_state* g) {
-  u32 n = g->minor_qn < 4 ? g->minor_qn : 4;
-  u32 kept = 0;
-  for (u32 i = 0; i < n; i++) {
-    if (is_stasis_banner(&g->banner_queue[i])) continue;
-    if (kept != i) g->banner_queue[kept] = g->banner_queue[i];
-    kept++;
-  }
-  for (u32 i = kept; i < 4; i++) std::memset(&g->banner_queue[i], 0, sizeof g->banner_queue[i]);
-  g->minor_qn = kept;
-}
 
 // Feedback countdowns, once a tick, also under hit-stop.
 void countdowns(game_state* g) {
@@ -132,8 +83,7 @@ void countdowns(game_state* g) {
   count_down(&g->nova_pulse);
   count_down(&g->hurt_len);
   for (u32& f : g->evo_flash) count_down(&f);
-  g->trauma = drop_to_zero(g->trauma, TRAUMA_DECAY);
-  g->trauma_tick = 0.0f;
+  fx_trauma_decay(g);
   g->trauma_gap = drop_to_zero(g->trauma_gap, 1.0f / 60.0f);
 }
 
@@ -158,8 +108,6 @@ void nova_input(game_state* g, tick_keys k) {
   if (counted) g->nova_buf = 8;
 }
 
-u32 live_particles_busy(const game_state* g) { return g->parts > (i32)BUSY_PARTICLES; }
-
 // 1 when a NOVA started or fizzled.
 int nova_start(game_state* g) {
   if (!playing(g) || g->stress || nova_ring_live(g)) {
@@ -180,7 +128,8 @@ int nova_start(game_state* g) {
     if (g->charges > 0) {
       activate_nova(g, 0);
     } else {
-      spawn_particles(g, 0xFF3040, live_particles_busy(g) ? 4 : 8, g->x, g->y, 120.0f, 240.0f, 0.0f, 0.0f);
+      // The fizzle names its own crowded count, so only the tick's cap applies.
+      spawn_particles_capped(g, 0xFF3040, fx_particles_crowded(g) ? 4 : 8, g->x, g->y, 120.0f, 240.0f, 0.0f, 0.0f);
       spawn_popup_text(g, 0xFF3040, "NO NOVA", g->x, g->y - 26.0f);
       g->fizzles += 1;
     }
@@ -288,12 +237,14 @@ void embers(game_state* g, f32 dt, int may_hurt) {
   }
 }
 
+// A white spark off the rim: three draws of its own (no whitening draw), so
+// it fills its ring entry itself.
 void rim_particle(game_state* g, const enemy_slot* e) {
   f32 a = 6.2831855f * rng_float(&g->run_rng);
   f32 speed = 40.0f + 80.0f * rng_float(&g->run_rng);
   f32 life = 0.5f + 0.7f * rng_float(&g->run_rng);
   f32 c = fast_cos(a), s = fast_sin(a);
-  particle& p = g->particle[g->part_head % PARTICLE_RING];
+  particle& p = *fx_particle_slot(g);
   p.x = e->x + c * e->r;
   p.y = e->y + s * e->r;
   p.vx = c * speed;
@@ -301,8 +252,6 @@ void rim_particle(game_state* g, const enemy_slot* e) {
   p.life = life;
   p.life_max = life;
   p.colour = 0xFFFFFF;
-  g->part_head = (g->part_head % PARTICLE_RING + 1) % PARTICLE_RING;
-  g->part_new += 1;
 }
 
 // An ECLIPSE sheds sparks and kills at a touch.
@@ -321,15 +270,6 @@ void eclipse_touch(game_state* g) {
       return;
     }
   }
-}
-
-// Particles for one burst under the per-tick budget, halved when busy.
-i32 budgeted_burst(const game_state* g, i32 wanted) {
-  i64 n = (i64)PARTICLE_BUDGET - (i64)g->part_new;
-  i64 cap = live_particles_busy(g) ? wanted / 2 : wanted;
-  if (n > cap) n = cap;
-  if (n < 1) n = 1;
-  return (i32)n;
 }
 
 void level_check(game_state* g) {
@@ -355,8 +295,8 @@ void level_check(game_state* g) {
   if (g->hitstop < 4) g->hitstop = 4;
   request_flash(g, 0x283C46, 6, 170);
   spawn_ring_limited(g, RING_PUSH, 0, 0, -1, g->x, g->y, 180.0f, 0.35f, 0.0f);
-  spawn_fx_wave(g, 0x37E0FF, 4, 0, g->x, g->y, 0.0f, 180.0f, 0.35f, 0.0f);
-  spawn_particles(g, 0x37E0FF, budgeted_burst(g, 60), g->x, g->y, 60.0f, 300.0f, 0.0f, 0.0f);
+  spawn_fx_wave(g, 0x37E0FF, 1, 0, g->x, g->y, 0.0f, 180.0f, 0.35f, 4.0f);
+  spawn_particles_budgeted(g, 0x37E0FF, 60, g->x, g->y, 60.0f, 300.0f, 0.0f, 0.0f);
   if (g->warp_t < 0.5f) g->warp_t = g->warp_t0 = 0.5f;
   request_slowmo(g, 0.3f, 12, 0);
   g->nova_buf = 0;
@@ -381,8 +321,8 @@ void dawn_phase(game_state* g, f32 dt) {
     f32 px = g->x + (440.0f * rng_float(&g->run_rng) - 220.0f);
     f32 py = g->y + (210.0f * rng_float(&g->run_rng) - 170.0f);
     u32 colour = firework_colour[k % 5];
-    spawn_particles(g, colour, 60, px, py, 40.0f, 240.0f, 0.0f, 0.0f);
-    spawn_fx_wave(g, colour, 3, 0, px, py, 4.0f, 40.0f, 0.3f, 0.0f);
+    spawn_particles_budgeted(g, colour, 60, px, py, 40.0f, 240.0f, 0.0f, 0.0f);
+    spawn_fx_wave(g, colour, 1, 0, px, py, 4.0f, 40.0f, 0.3f, 0.0f);
   }
   if (g->rmode == RMODE_DYING) return;
   f32 every = g->run_mode == QUICK ? 30.0f : 60.0f;
@@ -402,7 +342,7 @@ void stasis_tick(game_state* g, f32 dt) {
   g->stasis = drop_to_zero(g->stasis, dt);
   int running = g->stasis > 0.0f;
   banner* b = &g->banner;
-  if (b->active && is_stasis_banner(b)) {
+  if (b->active && fx_banner_is_stasis(b)) {
     f32 up = std::ceil(g->stasis);
     int secs = up < 1.0e6f ? (int)up : 999999;
     char text[sizeof b->text];
@@ -415,7 +355,7 @@ void stasis_tick(game_state* g, f32 dt) {
       b->hold = b->age - 9;
     }
   }
-  if (!running) drop_queued_stasis_banners(g);
+  if (!running) fx_banners_drop_stasis(g);
 }
 
 // The NOVA tip, once a run, when the player is crowded and has never used one.
@@ -446,7 +386,7 @@ void screen_shake(game_state* g) {
 // Everything that moves; skipped on hit-stop ticks. Each system reads what
 // the earlier ones wrote in the same tick, so the order is part of a replay.
 void run_world(game_state* g, tick_keys k) {
-  f32 dt = run_slowmo_factor(g) / 60.0f;
+  f32 dt = fx_slowmo_tick(g) / 60.0f;
 
   if (g->stress) {
     if (g->rmode != RMODE_DYING) stress_move(g);
@@ -543,31 +483,10 @@ u32 run_fireworks_due(f32 old_dawn_t, f32 new_dawn_t) {
   return due;
 }
 
-f32 run_slowmo_factor(game_state* g) {
-  f32 factor = 1.0f;
-  for (slowmo_slot& s : g->slowmo) {
-    if (s.hold == 0) continue;
-    f32 scale;
-    if (s.age < s.hold) {
-      scale = s.scale;
-    } else if (s.ease == 0) {
-      scale = 1.0f;
-    } else {
-      scale = s.scale + (1.0f - s.scale) * (f32)(s.age - s.hold) / (f32)s.ease;
-      if (scale > 1.0f) scale = 1.0f;
-    }
-    if (scale > 1.0f) scale = 1.0f;
-    if (scale < factor) factor = scale;
-    s.age += 1;
-    if ((u64)s.age >= (u64)s.hold + s.ease) s = slowmo_slot{};
-  }
-  return factor;
-}
-
 void run_sim_tick(game_state* g, u32 keys) {
   tick_keys k = {keys & 0xFFFFu, keys >> 16};
   countdowns(g);
-  banners_tick(g);
+  fx_banners_tick(g);
 
   g->part_new = 0;
   g->rings_this_tick = 0;

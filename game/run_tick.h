@@ -11,6 +11,3 @@ void run_sim_tick(game_state* g, u32 keys);
 // The six dawn fireworks: bit k set when burst k's time lies in
 // [old_dawn_t, new_dawn_t).
 u32 run_fireworks_due(f32 old_dawn_t, f32 new_dawn_t);
-// The time-step factor of the three slow-motion slots; ages them and frees
-// the finished ones.
-f32 run_slowmo_factor(game_state* g);

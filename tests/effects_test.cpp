@@ -614,6 +614,15 @@ TEST(effects_feedback, slow_motion_slots) {
   EXPECT_FALSE(std::isnan(f));
 }
 
+TEST(effects_feedback, slots_age_side_by_side) {
+  game_state* g = fresh();
+  g->slowmo[0] = {0.5f, 2, 2, 0};
+  g->slowmo[2] = {0.8f, 1, 0, 0};
+  const f32 want[] = {0.5f, 0.5f, 0.5f, 0.75f, 1.0f};
+  for (f32 w : want) EXPECT_FLOAT_EQ(fx_slowmo_tick(g), w);
+  for (const slowmo_slot& s : g->slowmo) EXPECT_EQ(s.hold, 0u);
+}
+
 TEST(effects_feedback, hitstop_is_raised_not_lowered) {
   game_state* g = fresh();
   request_hitstop(g, 3);

@@ -182,6 +182,33 @@ TEST(game_step, chest_first_a_skips_the_reveal_and_the_second_collects) {
   EXPECT_GE(g->invuln, 0.2f);
 }
 
+// An evolution in the chest: the white wave "0, 240, 0.6, 7, 2" and eight
+// bursts of 10 through the budget, counted from this tick only.
+TEST(game_step, chest_evolution_bursts_follow_the_particle_budget) {
+  struct burst_case {
+    i32 parts;
+    u32 stale_spawned;
+    u32 spawned;
+  };
+  const burst_case cases[] = {{0, 0, 80}, {0, 90, 80}, {301, 90, 40}};
+  for (const burst_case& c : cases) {
+    auto g = in_run(RMODE_CHEST);
+    g->chest_n = 1;
+    g->chest_it[0] = 256;
+    g->chest_skip = 1;
+    g->rmode_tick = 30;
+    g->parts = c.parts;
+    g->part_new = c.stale_spawned;  // left by the PLAYING tick that found the chest
+    step(g.get(), KEY_BIT_A);
+    ASSERT_EQ(g->rmode, (u32)RMODE_PLAYING);
+    EXPECT_EQ(g->part_new, c.spawned) << c.parts << " " << c.stale_spawned;
+    EXPECT_EQ(g->fx_wave[0].style, 2u);
+    EXPECT_EQ(g->fx_wave[0].flag, 0u);
+    EXPECT_FLOAT_EQ(g->fx_wave[0].r_to, 240.0f);
+    EXPECT_FLOAT_EQ(g->fx_wave[0].delay, 7.0f);
+  }
+}
+
 TEST(game_step, select_toggles_perf_outside_the_title_with_l2) {
   auto g = in_run(RMODE_PLAYING);
   step(g.get(), KEY_BIT_SELECT);

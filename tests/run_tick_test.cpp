@@ -145,15 +145,6 @@ TEST(run_tick, nova_and_hit_stop_freeze_the_world_but_not_the_shake) {
   for (int i = 33; i < 36; i++) EXPECT_NEAR(dts[i], DT, 1e-5f) << i;
 }
 
-TEST(run_tick, slowmo_slots_take_the_smallest_scale) {
-  auto g = std::make_unique<game_state>();
-  g->slowmo[0] = {0.5f, 2, 2, 0};
-  g->slowmo[2] = {0.8f, 1, 0, 0};
-  const f32 want[] = {0.5f, 0.5f, 0.5f, 0.75f, 1.0f};
-  for (f32 w : want) EXPECT_FLOAT_EQ(run_slowmo_factor(g.get()), w);
-  for (const slowmo_slot& s : g->slowmo) EXPECT_EQ(s.hold, 0u);
-}
-
 TEST(run_tick, fizzle_without_charges_and_the_nova_buffer) {
   run_fixture f;
   game_state* g = f.g;
@@ -210,6 +201,15 @@ TEST(run_tick, several_levels_in_one_tick_and_the_lead) {
   EXPECT_EQ(g->slowmo[0].hold, 12u);
   EXPECT_FLOAT_EQ(g->warp_t0, 0.5f);
   EXPECT_FLOAT_EQ(g->warp_t, 0.5f - DT);  // already running down in this tick
+  // The wave "0, 180, 0.35, 4" waits 4 ticks in the plain style; one of them
+  // is already spent by the ageing at the end of this tick.
+  EXPECT_EQ(g->fx_wave[0].style, 1u);
+  EXPECT_EQ(g->fx_wave[0].flag, 0u);
+  EXPECT_FLOAT_EQ(g->fx_wave[0].r_to, 180.0f);
+  EXPECT_FLOAT_EQ(g->fx_wave[0].dur, 0.35f);
+  EXPECT_FLOAT_EQ(g->fx_wave[0].delay, 3.0f);
+  EXPECT_EQ(g->fx_wave[0].age, 0.0f);
+  EXPECT_EQ(g->part_new, 60u);
 
   // In the lead further levels only add to what is pending.
   f.step();
@@ -222,6 +222,30 @@ TEST(run_tick, several_levels_in_one_tick_and_the_lead) {
   EXPECT_EQ(g->rmode_tick, 15u);
   f.step();  // the 16th tick of the lead opens the page
   EXPECT_EQ(g->rmode, (u32)RMODE_LEVELUP);
+}
+
+// Every burst of the tick goes through the particle budget: the level-up
+// burst is halved on a crowded screen, the fizzle names its own crowded count.
+TEST(run_tick, bursts_follow_the_particle_budget) {
+  struct burst_case {
+    bool level;
+    i32 parts;
+    u32 spawned;
+  };
+  const burst_case cases[] = {{true, 0, 60}, {true, 301, 30}, {false, 300, 8}, {false, 301, 4}};
+  for (const burst_case& c : cases) {
+    run_fixture f;
+    game_state* g = f.g;
+    g->parts = c.parts;
+    if (c.level) {
+      g->xp = xp_to_next_level(0);
+      f.step();
+    } else {
+      g->charges = 0;
+      f.step(0, KEY_BIT_X);
+    }
+    EXPECT_EQ(g->part_new, c.spawned) << c.level << " " << c.parts;
+  }
 }
 
 TEST(run_tick, level_check_is_bounded) {
@@ -268,6 +292,15 @@ TEST(run_tick, dawn_fireworks_and_eclipses_standard) {
   EXPECT_GE(g->tl, 900.0f);
   EXPECT_NEAR(t, 900.0f, 0.2f);
   EXPECT_EQ(g->backdrop, 3u);
+  // The first firework's wave "4, 40, 0.3": plain style, no delay.
+  const fx_wave* w = nullptr;
+  for (const fx_wave& x : g->fx_wave)
+    if (x.dur > 0.0f && x.r_to == 40.0f) w = &x;
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->style, 1u);
+  EXPECT_EQ(w->flag, 0u);
+  EXPECT_FLOAT_EQ(w->r_from, 4.0f);
+  EXPECT_EQ(w->delay, 0.0f);
 
   u32 fireworks = run_fireworks_due(0.0f, g->dawn_t);  // the dawn tick itself
   EXPECT_EQ(fireworks, 0x01u);
