@@ -256,6 +256,21 @@ static void behave(game_state* g, u32 slot, enemy_slot* e, f32 dt, f32* vx, f32*
   chase(g, e, vx, vy);
 }
 
+// A dash keeps the direction it locked in p0, p1 as a unit vector; standing
+// on the target it dashes right.
+static void lock_heading(enemy_slot* e, f32 ax, f32 ay) {
+  const f32 d = std::sqrt(ax * ax + ay * ay);
+  if (d > 0.0f) {
+    ax /= d;
+    ay /= d;
+  } else {
+    ax = 1.0f;
+    ay = 0.0f;
+  }
+  e->p0 = ax;
+  e->p1 = ay;
+}
+
 static void after_steps(game_state* g, u32 slot, enemy_slot* e, f32 dt) {
   const bool event = e->flags & EF_EVENT;
   switch (e->type) {
@@ -288,17 +303,7 @@ static void after_steps(game_state* g, u32 slot, enemy_slot* e, f32 dt) {
         const f32 dx = g->x - e->x, dy = g->y - e->y;
         if (!event && dx * dx + dy * dy > 28900.0f) return;
         const f32 lead = event ? 0.0f : 0.2f;
-        f32 ax = g->x + g->vx * lead - e->x, ay = g->y + g->vy * lead - e->y;
-        const f32 d = std::sqrt(ax * ax + ay * ay);
-        if (d > 0.0f) {
-          ax /= d;
-          ay /= d;
-        } else {
-          ax = 1.0f;
-          ay = 0.0f;
-        }
-        e->p0 = ax;
-        e->p1 = ay;
+        lock_heading(e, g->x + g->vx * lead - e->x, g->y + g->vy * lead - e->y);
         e->aux = 0.6f;
         e->state = 1;
       } else {
@@ -325,17 +330,7 @@ static void after_steps(game_state* g, u32 slot, enemy_slot* e, f32 dt) {
       if (e->state == 0) {
         e->fuse -= dt;
         if (e->fuse <= 0.0f) {
-          f32 ax = g->x - e->x, ay = g->y - e->y;
-          const f32 d = std::sqrt(ax * ax + ay * ay);
-          if (d > 0.0f) {
-            ax /= d;
-            ay /= d;
-          } else {
-            ax = 1.0f;
-            ay = 0.0f;
-          }
-          e->p0 = ax;
-          e->p1 = ay;
+          lock_heading(e, g->x - e->x, g->y - e->y);
           e->aux = 0.4f;
           e->state = 1;
         }
