@@ -118,56 +118,58 @@ static bool rect_touches(const enemy_slot* e, f32 x0, f32 y0, f32 x1, f32 y1) {
 // whole pool and ask each enemy's full shape.
 static bool full_shape_night(const game_state* g) { return g->stage == 3 || g->stage == 4; }
 
-i32 enemy_query_circle(game_state* g, u16 out[], i32 max, f32 x, f32 y, f32 r) {
+// A query's shape: the disc around (x0, y0) of radius r, or with is_rect the
+// box x0..x1, y0..y1. A disc has x1 = x0 and y1 = y0, a box r = 0, so one
+// padded cell range serves both.
+struct query_shape {
+  bool is_rect;
+  f32 x0, y0, x1, y1, r;
+};
+
+static bool shape_hits_whole(game_state* g, u32 slot, const query_shape* q) {
+  if (q->is_rect) return enemy_hit_rect(g, slot, 1, q->x0, q->y0, q->x1, q->y1) >= 0;
+  return enemy_hit_circle(g, slot, 1, q->x0, q->y0, q->r) >= 0;
+}
+
+static bool shape_touches(const enemy_slot* e, const query_shape* q) {
+  if (q->is_rect) return rect_touches(e, q->x0, q->y0, q->x1, q->y1);
+  return circle_touches(e, q->x0, q->y0, q->r);
+}
+
+static i32 query_shape_hits(game_state* g, u16 out[], i32 max, const query_shape* q) {
   if (max <= 0) return 0;
   i32 n = 0;
   if (full_shape_night(g)) {
     for (u32 s = 0; s < 320 && n < max; s++) {
       if (!enemy_is_live(&g->enemy_slot[s])) continue;
-      if (enemy_hit_circle(g, s, 1, x, y, r) >= 0) out[n++] = (u16)s;
+      if (shape_hits_whole(g, s, q)) out[n++] = (u16)s;
     }
     return n;
   }
   const enemy_grid* G = &enemy_grid_data;
-  f32 pad = G->max_r + grid_move_slack + r;
+  f32 pad = G->max_r + grid_move_slack + q->r;
   i32 c0, r0, c1, r1;
-  enemy_grid_cell(x - pad, y - pad, &c0, &r0);
-  enemy_grid_cell(x + pad, y + pad, &c1, &r1);
+  enemy_grid_cell(q->x0 - pad, q->y0 - pad, &c0, &r0);
+  enemy_grid_cell(q->x1 + pad, q->y1 + pad, &c1, &r1);
   for (i32 row = r0; row <= r1; row++) {
     u32 from = G->cell_start[c0 + GRID_COLS * row], to = G->cell_start[c1 + 1 + GRID_COLS * row];
     for (u32 k = from; k < to; k++) {
       u16 s = G->sslot[k];
       const enemy_slot* e = &g->enemy_slot[s];
-      if (enemy_is_live(e) && circle_touches(e, x, y, r)) insert_sorted(out, &n, max, s);
+      if (enemy_is_live(e) && shape_touches(e, q)) insert_sorted(out, &n, max, s);
     }
   }
   return n;
 }
 
+i32 enemy_query_circle(game_state* g, u16 out[], i32 max, f32 x, f32 y, f32 r) {
+  const query_shape q = {false, x, y, x, y, r};
+  return query_shape_hits(g, out, max, &q);
+}
+
 i32 enemy_query_rect(game_state* g, u16 out[], i32 max, f32 x0, f32 y0, f32 x1, f32 y1) {
-  if (max <= 0) return 0;
-  i32 n = 0;
-  if (full_shape_night(g)) {
-    for (u32 s = 0; s < 320 && n < max; s++) {
-      if (!enemy_is_live(&g->enemy_slot[s])) continue;
-      if (enemy_hit_rect(g, s, 1, x0, y0, x1, y1) >= 0) out[n++] = (u16)s;
-    }
-    return n;
-  }
-  const enemy_grid* G = &enemy_grid_data;
-  f32 pad = G->max_r + grid_move_slack;
-  i32 c0, r0, c1, r1;
-  enemy_grid_cell(x0 - pad, y0 - pad, &c0, &r0);
-  enemy_grid_cell(x1 + pad, y1 + pad, &c1, &r1);
-  for (i32 row = r0; row <= r1; row++) {
-    u32 from = G->cell_start[c0 + GRID_COLS * row], to = G->cell_start[c1 + 1 + GRID_COLS * row];
-    for (u32 k = from; k < to; k++) {
-      u16 s = G->sslot[k];
-      const enemy_slot* e = &g->enemy_slot[s];
-      if (enemy_is_live(e) && rect_touches(e, x0, y0, x1, y1)) insert_sorted(out, &n, max, s);
-    }
-  }
-  return n;
+  const query_shape q = {true, x0, y0, x1, y1, 0.0f};
+  return query_shape_hits(g, out, max, &q);
 }
 
 static bool nearest_candidate(const enemy_slot* e, const u32 skip[], i32 n_skip) {
