@@ -57,6 +57,17 @@ static void fail_text(char* err, u32 err_size, const char* what, const char* a, 
     snprintf(err, err_size, "%s %s", what, a);
 }
 
+// A failed save leaves no temporary file behind; errno is the failed call's
+// (e), restored after the clean-up and the text.
+static int save_failed(int fd, const char* tmp_path, int e, char* err, u32 err_size, const char* what,
+                       const char* a, const char* b) {
+  if (fd >= 0) close(fd);
+  unlink(tmp_path);
+  fail_text(err, err_size, what, a, b);
+  errno = e;
+  return -1;
+}
+
 int atomic_save(const char* dir, const char* final_name, const char* tmp_name,
                 const char* backup_name, const u8* data, u32 len, int sync,
                 char* err, u32 err_size) {
@@ -74,13 +85,7 @@ int atomic_save(const char* dir, const char* final_name, const char* tmp_name,
   // following links.
   unlink(tmp_path);
   int fd = open(tmp_path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    int e = errno;
-    unlink(tmp_path);
-    fail_text(err, err_size, "open", tmp_name, nullptr);
-    errno = e;
-    return -1;
-  }
+  if (fd < 0) return save_failed(-1, tmp_path, errno, err, err_size, "open", tmp_name, nullptr);
 
   u32 done = 0;
   int write_errno = 0;
@@ -93,60 +98,28 @@ int atomic_save(const char* dir, const char* final_name, const char* tmp_name,
     }
     done += (u32)n;
   }
-  if (done < len) {
-    close(fd);
-    unlink(tmp_path);
-    fail_text(err, err_size, "write", tmp_name, nullptr);
-    errno = write_errno;
-    return -1;
-  }
+  if (done < len) return save_failed(fd, tmp_path, write_errno, err, err_size, "write", tmp_name, nullptr);
 
-  if (sync && fsync(fd) != 0) {
-    int e = errno;
-    close(fd);
-    unlink(tmp_path);
-    fail_text(err, err_size, "fsync", tmp_name, nullptr);
-    errno = e;
-    return -1;
-  }
+  if (sync && fsync(fd) != 0) return save_failed(fd, tmp_path, errno, err, err_size, "fsync", tmp_name, nullptr);
 
-  if (close(fd) != 0) {
-    int e = errno;
-    unlink(tmp_path);
-    fail_text(err, err_size, "close", tmp_name, nullptr);
-    errno = e;
-    return -1;
-  }
+  if (close(fd) != 0) return save_failed(-1, tmp_path, errno, err, err_size, "close", tmp_name, nullptr);
 
   int backed_up = 0;
   if (backup_name) {
     if (file_store_rename(final_path, backup_path) == 0) {
       backed_up = 1;
     } else if (errno != ENOENT) {
-      int e = errno;
-      unlink(tmp_path);
-      fail_text(err, err_size, "rename", final_name, backup_name);
-      errno = e;
-      return -1;
+      return save_failed(-1, tmp_path, errno, err, err_size, "rename", final_name, backup_name);
     }
   }
 
   if (file_store_rename(tmp_path, final_path) != 0) {
     int e = errno;
     if (backed_up) file_store_rename(backup_path, final_path);
-    unlink(tmp_path);
-    fail_text(err, err_size, "rename", tmp_name, final_name);
-    errno = e;
-    return -1;
+    return save_failed(-1, tmp_path, e, err, err_size, "rename", tmp_name, final_name);
   }
 
-  if (sync) {
-    int dfd = open(dir_or_dot(dir), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-      fsync(dfd);
-      close(dfd);
-    }
-  }
+  if (sync) fsync_dir(dir);
   return 0;
 }
 
