@@ -36,6 +36,15 @@ char motor_byte(const temp_dir& d) {
   return (v.empty() || v == "<missing>") ? '?' : v[0];
 }
 
+// A motor on a complete fake GPIO tree, its "ready" line swallowed.
+int init_ready_motor(const temp_dir& d, rumble_state* s) {
+  make_gpio_tree(d, true, true, true);
+  CaptureStdout();
+  int rc = rumble_init(s, d.path.c_str());
+  GetCapturedStdout();
+  return rc;
+}
+
 // Polls cond (with the state's lock held) every millisecond for up to 10 s.
 template <class F>
 bool poll_locked(rumble_state* s, F cond) {
@@ -108,11 +117,8 @@ TEST(rumble, init_table) {
 
 TEST(rumble, arbitration_table) {
   temp_dir d;
-  make_gpio_tree(d, true, true, true);
   static rumble_state s;
-  CaptureStdout();
-  ASSERT_EQ(rumble_init(&s, d.path.c_str()), 0);
-  GetCapturedStdout();
+  ASSERT_EQ(init_ready_motor(d, &s), 0);
 
   const int END = 1000;   // the worker ends the running pattern
   const int STOP = 1001;  // a signal handler calls rumble_stop_now
@@ -199,11 +205,8 @@ TEST(rumble, pattern_lengths) {
 
 TEST(rumble, nothing_new_takes_no_lock) {
   temp_dir d;
-  make_gpio_tree(d, true, true, true);
   static rumble_state s;
-  CaptureStdout();
-  ASSERT_EQ(rumble_init(&s, d.path.c_str()), 0);
-  GetCapturedStdout();
+  ASSERT_EQ(init_ready_motor(d, &s), 0);
 
   std::atomic<int> done{0};
   pthread_mutex_lock(&s.lock);
@@ -224,11 +227,8 @@ TEST(rumble, nothing_new_takes_no_lock) {
 // off the processor) is simply requested again.
 TEST(rumble, worker_plays_pulses_at_their_lengths) {
   temp_dir d;
-  make_gpio_tree(d, true, true, true);
   static rumble_state s;
-  CaptureStdout();
-  ASSERT_EQ(rumble_init(&s, d.path.c_str()), 0);
-  GetCapturedStdout();
+  ASSERT_EQ(init_ready_motor(d, &s), 0);
 
   const int codes[] = {RUMBLE_DEATH, RUMBLE_DEATH + RUMBLE_SOFT, RUMBLE_NOVA, RUMBLE_NOVA + RUMBLE_SOFT,
                        RUMBLE_DAMAGE + RUMBLE_SOFT, RUMBLE_BOSS_DEFEAT + RUMBLE_SOFT};
