@@ -5,25 +5,10 @@
 #include <vector>
 
 #include "platform/font.h"
+#include "tests/raster_canvas.h"
 #include "tests/test_png.h"
 
 namespace {
-
-struct canvas {
-  std::vector<u32> px = std::vector<u32>(RASTER_W * RASTER_H, 0u);
-  canvas() {
-    raster_set_target(px.data());
-    raster_ops = 0;
-  }
-  ~canvas() { raster_set_target(nullptr); }
-  u32 at(int x, int y) const { return px[y * RASTER_W + x]; }
-  void fill(u32 v) { std::fill(px.begin(), px.end(), v); }
-  int changed_from(u32 v) const {
-    int n = 0;
-    for (u32 p : px) n += p != v;
-    return n;
-  }
-};
 
 struct font_metrics {
   const raster_font* font;

@@ -4,20 +4,13 @@
 #include <vector>
 
 #include "platform/presenter.h"
+#include "tests/raster_canvas.h"
 
 namespace {
 
 const int PIXELS = RASTER_W * RASTER_H;
 const u32 CANARY = 0xA5A55A5Au;
 const int GUARD = 16;  // canary words before and after the page
-
-u32 next_random(u32* s) {
-  u32 x = *s;
-  x ^= x << 13;
-  x ^= x >> 17;
-  x ^= x << 5;
-  return *s = x;
-}
 
 std::vector<u32> random_image(u32 seed) {
   std::vector<u32> img(PIXELS);

@@ -6,31 +6,11 @@
 #include <vector>
 
 #include "platform/raster_add.h"
+#include "tests/raster_canvas.h"
 
 namespace {
 
 const int kPixels = RASTER_W * RASTER_H;
-
-struct canvas {
-  std::vector<u32> px = std::vector<u32>(kPixels, 0u);
-  canvas() {
-    raster_set_target(px.data());
-    raster_ops = 0;
-    raster_vector_path = 1;
-    raster_init_tables();
-  }
-  ~canvas() {
-    raster_set_target(nullptr);
-    raster_vector_path = 1;
-  }
-  u32 at(int x, int y) const { return px[y * RASTER_W + x]; }
-  void fill(u32 v) { std::fill(px.begin(), px.end(), v); }
-  int changed_from(u32 v) const {
-    int n = 0;
-    for (u32 p : px) n += p != v;
-    return n;
-  }
-};
 
 u32 rgb(u32 r, u32 g, u32 b) { return (r << 16) | (g << 8) | b; }
 

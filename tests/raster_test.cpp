@@ -6,18 +6,11 @@
 #include <vector>
 
 #include "platform/raster.h"
+#include "tests/raster_canvas.h"
 
 namespace {
 
 const int PIXELS = RASTER_W * RASTER_H;
-
-u32 next_random(u32* s) {
-  u32 x = *s;
-  x ^= x << 13;
-  x ^= x >> 17;
-  x ^= x << 5;
-  return *s = x;
-}
 
 void fill_random(std::vector<u32>& img, u32 seed) {
   for (u32& p : img) p = next_random(&seed);
