@@ -156,6 +156,32 @@ TEST(frame_loop, wide_stride_writes_only_the_visible_row) {
   EXPECT_TRUE(h.pan_offsets.size() == 1 && h.pan_offsets[0] == 0);  // only the shut-down pan
 }
 
+// Which page the frames land in, by geometry and the offset the driver
+// reports at start: with one page always page 0, inside the mapping.
+TEST(frame_loop, first_page_follows_the_reported_offset_only_with_two_pages) {
+  struct page_case {
+    uint32_t yres_virtual, yoffset;
+    int drawn;  // page that holds the first frame
+  };
+  const page_case cases[] = {{960, 0, 1}, {960, 480, 0}, {480, 0, 0}, {480, 480, 0}, {700, 480, 0}};
+  for (const page_case& c : cases) {
+    loop_harness h;
+    h.cfg.yres_virtual = c.yres_virtual;
+    h.cfg.yoffset = c.yoffset;
+    h.events[2] = {{KEY_ESC, 1}};
+    std::vector<uint8_t> snap;
+    h.on_frame = [&](int f) {
+      if (f == 1) snap = h.fb;
+    };
+    loop_run(&h);
+    ASSERT_EQ(snap.size(), (size_t)c.yres_virtual * 2560) << c.yres_virtual << " " << c.yoffset;
+    loop_harness view = h;
+    view.fb = snap;
+    EXPECT_EQ(loop_fb_pixel(&view, c.drawn, 320, 479), 0xFF000000u | DRAW_STANDIN_HUD)
+        << c.yres_virtual << " " << c.yoffset;
+  }
+}
+
 TEST(frame_loop, frame_gap_stops_motor_and_injects_start_only_when_pausable) {
   // 1900 ms: nothing.
   {
