@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstring>
+#include <map>
 
 #include "game/game_state.h"
 #include "platform/main_loop.h"
@@ -236,6 +237,35 @@ TEST(frame_loop, stop_signal_ends_after_the_frame) {
   EXPECT_EQ(h.exit_status, 0);
   EXPECT_EQ(h.frames, 12);
   EXPECT_EQ(game_record.tick, 12u);
+}
+
+// The loop's level of detail: raised after 30 heavy frames in a run, held
+// at 0 with its counters cleared whenever the screen is outside a run.
+TEST(frame_loop, level_of_detail_follows_the_op_count_only_inside_a_run) {
+  loop_harness h;
+  h.events[121] = {{KEY_ESC, 1}};
+  std::map<int, int32_t> seen;  // frame -> level the frame was drawn at
+  h.on_frame = [&](int f) {
+    seen[f - 1] = draw_standin_seen_lod;
+    if (f == 40) {  // 39 heavy frames on the title, then into a run
+      game_record.screen = SCREEN_RUN;
+      game_record.overlay = OVERLAY_NONE;
+      game_record.rmode = RMODE_PLAYING;
+      game_record.god = 1;
+    }
+    if (f == 80) game_record.screen = SCREEN_TITLE;  // out again
+    if (f == 81) game_record.screen = SCREEN_RUN;    // and back: counting starts over
+  };
+  draw_standin_extra_ops = 300000;
+  loop_run(&h);
+  draw_standin_extra_ops = 0;
+  EXPECT_EQ(seen[39], 0);  // heavy frames on the title count for nothing
+  EXPECT_EQ(seen[69], 0);  // frames 40..69 are the 30 heavy frames in the run
+  EXPECT_EQ(seen[70], 1);
+  EXPECT_EQ(seen[80], 1);  // the level follows a frame's count from the next frame on
+  EXPECT_EQ(seen[81], 0);  // one frame outside a run drops it at once
+  EXPECT_EQ(seen[110], 0);
+  EXPECT_EQ(seen[111], 1);
 }
 
 TEST(lod, thresholds_and_hysteresis) {
