@@ -63,7 +63,9 @@ int display_open(display_state* d) {
   d->map = (uint8_t*)m;
   d->map_size = size;
   d->pages = v.yres_virtual >= 960 ? 2 : 1;
-  d->front = v.yoffset >= 480 ? 1 : 0;
+  // With one page the frames go to the page on display; a driver that claims
+  // an offset past the only page must not send them beyond the mapping.
+  d->front = d->pages == 2 && v.yoffset >= 480 ? 1 : 0;
   d->xrgb = v.red.offset == 16 && v.green.offset == 8 && v.blue.offset == 0;
   d->or_mask = ~((0xFFu << v.red.offset) | (0xFFu << v.green.offset) | (0xFFu << v.blue.offset));
   return 0;

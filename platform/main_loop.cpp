@@ -36,7 +36,10 @@ enum { BENCH_FRAMES = 600, RENDER_RING = 120 };
 
 // Shared with the signal handlers.
 static volatile sig_atomic_t running;
-static volatile sig_atomic_t resumed;
+// Read and cleared in one step, so a SIGCONT landing between the two is not
+// lost.
+static std::atomic<int> resumed;
+static_assert(std::atomic<int>::is_always_lock_free);
 static volatile sig_atomic_t rumble_available;
 static std::atomic<int> spin_flag;
 
@@ -72,7 +75,7 @@ static void on_quit_signal(int) {
 }
 
 static void on_resume_signal(int) {
-  resumed = 1;
+  resumed.store(1);
   if (rumble_available) rumble_stop_now(&motor);
 }
 
@@ -313,8 +316,7 @@ int main_run(int argc, char** argv) {
     frame_info info;
     frame_info_fill(&info);
     double t0 = monotonic_seconds();
-    int was_resumed = resumed;
-    resumed = 0;
+    int was_resumed = resumed.exchange(0);
 
     if (!opt.bench) {
       double gap_ms = (t0 - prev_frame_start - prev_file_work) * 1000.0;
@@ -331,7 +333,7 @@ int main_run(int argc, char** argv) {
     }
 
     game_step(g, &info, key_word(down, pressed));
-    if (rumble_available && running && !resumed) rumble_request(&motor, game_rumble_effect(g));
+    if (rumble_available && running && !resumed.load()) rumble_request(&motor, game_rumble_effect(g));
 
     if (opt.bench) {
       audio_render_block(g, block);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstring>
+#include <map>
 
 #include "game/game_state.h"
 #include "platform/main_loop.h"
@@ -156,6 +157,32 @@ TEST(frame_loop, wide_stride_writes_only_the_visible_row) {
   EXPECT_TRUE(h.pan_offsets.size() == 1 && h.pan_offsets[0] == 0);  // only the shut-down pan
 }
 
+// Which page the frames land in, by geometry and the offset the driver
+// reports at start: with one page always page 0, inside the mapping.
+TEST(frame_loop, first_page_follows_the_reported_offset_only_with_two_pages) {
+  struct page_case {
+    uint32_t yres_virtual, yoffset;
+    int drawn;  // page that holds the first frame
+  };
+  const page_case cases[] = {{960, 0, 1}, {960, 480, 0}, {480, 0, 0}, {480, 480, 0}, {700, 480, 0}};
+  for (const page_case& c : cases) {
+    loop_harness h;
+    h.cfg.yres_virtual = c.yres_virtual;
+    h.cfg.yoffset = c.yoffset;
+    h.events[2] = {{KEY_ESC, 1}};
+    std::vector<uint8_t> snap;
+    h.on_frame = [&](int f) {
+      if (f == 1) snap = h.fb;
+    };
+    loop_run(&h);
+    ASSERT_EQ(snap.size(), (size_t)c.yres_virtual * 2560) << c.yres_virtual << " " << c.yoffset;
+    loop_harness view = h;
+    view.fb = snap;
+    EXPECT_EQ(loop_fb_pixel(&view, c.drawn, 320, 479), 0xFF000000u | DRAW_STANDIN_HUD)
+        << c.yres_virtual << " " << c.yoffset;
+  }
+}
+
 TEST(frame_loop, frame_gap_stops_motor_and_injects_start_only_when_pausable) {
   // 1900 ms: nothing.
   {
@@ -210,6 +237,35 @@ TEST(frame_loop, stop_signal_ends_after_the_frame) {
   EXPECT_EQ(h.exit_status, 0);
   EXPECT_EQ(h.frames, 12);
   EXPECT_EQ(game_record.tick, 12u);
+}
+
+// The loop's level of detail: raised after 30 heavy frames in a run, held
+// at 0 with its counters cleared whenever the screen is outside a run.
+TEST(frame_loop, level_of_detail_follows_the_op_count_only_inside_a_run) {
+  loop_harness h;
+  h.events[121] = {{KEY_ESC, 1}};
+  std::map<int, int32_t> seen;  // frame -> level the frame was drawn at
+  h.on_frame = [&](int f) {
+    seen[f - 1] = draw_standin_seen_lod;
+    if (f == 40) {  // 39 heavy frames on the title, then into a run
+      game_record.screen = SCREEN_RUN;
+      game_record.overlay = OVERLAY_NONE;
+      game_record.rmode = RMODE_PLAYING;
+      game_record.god = 1;
+    }
+    if (f == 80) game_record.screen = SCREEN_TITLE;  // out again
+    if (f == 81) game_record.screen = SCREEN_RUN;    // and back: counting starts over
+  };
+  draw_standin_extra_ops = 300000;
+  loop_run(&h);
+  draw_standin_extra_ops = 0;
+  EXPECT_EQ(seen[39], 0);  // heavy frames on the title count for nothing
+  EXPECT_EQ(seen[69], 0);  // frames 40..69 are the 30 heavy frames in the run
+  EXPECT_EQ(seen[70], 1);
+  EXPECT_EQ(seen[80], 1);  // the level follows a frame's count from the next frame on
+  EXPECT_EQ(seen[81], 0);  // one frame outside a run drops it at once
+  EXPECT_EQ(seen[110], 0);
+  EXPECT_EQ(seen[111], 1);
 }
 
 TEST(lod, thresholds_and_hysteresis) {
