@@ -209,9 +209,11 @@ static void chest_collect(game_state* g) {
 }
 
 static void chest_tick(game_state* g, tick_keys k) {
-  // No run tick clears the particle count on the chest page; left alone it
-  // would still hold the last PLAYING tick's spawns and cut the chest's bursts.
+  // No run tick clears the per-tick counts on the chest page; left alone they
+  // would still hold the last PLAYING tick's spawns and trauma, and cut the
+  // chest's bursts and its evolution shake.
   g->part_new = 0;
+  g->trauma_tick = 0.0f;
   g->rmode_tick++;
   if (g->rmode_tick >= CHEST_KEY_TICK && (k.pressed & K_A)) {
     if (g->chest_skip == 0 && g->rmode_tick < chest_reveal_ticks(g)) g->chest_skip = g->rmode_tick;

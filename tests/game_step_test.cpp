@@ -209,6 +209,37 @@ TEST(game_step, chest_evolution_bursts_follow_the_particle_budget) {
   }
 }
 
+// The evolution shake adds 0.3 through this tick's trauma budget, not what
+// was left of the budget of the PLAYING tick that found the chest.
+TEST(game_step, chest_evolution_shake_counts_from_this_tick) {
+  struct shake_case {
+    f32 trauma, stale_tick, expect;
+  };
+  const shake_case cases[] = {{0.0f, 0.0f, 0.3f}, {0.2f, 0.6f, 0.5f}, {0.2f, 0.45f, 0.5f}, {0.9f, 0.6f, 1.0f}};
+  for (const shake_case& c : cases) {
+    auto g = in_run(RMODE_CHEST);
+    g->chest_n = 1;
+    g->chest_it[0] = 256;
+    g->chest_skip = 1;
+    g->rmode_tick = 30;
+    g->trauma = c.trauma;
+    g->trauma_tick = c.stale_tick;
+    step(g.get(), KEY_BIT_A);
+    ASSERT_EQ(g->rmode, (u32)RMODE_PLAYING);
+    EXPECT_FLOAT_EQ(g->trauma, c.expect) << c.trauma << " " << c.stale_tick;
+    EXPECT_FLOAT_EQ(g->trauma_tick, 0.3f) << c.trauma << " " << c.stale_tick;
+  }
+  // Without an evolution the chest adds no shake.
+  auto g = in_run(RMODE_CHEST);
+  g->chest_n = 1;
+  g->chest_skip = 1;
+  g->rmode_tick = 30;
+  g->trauma = 0.2f;
+  step(g.get(), KEY_BIT_A);
+  ASSERT_EQ(g->rmode, (u32)RMODE_PLAYING);
+  EXPECT_EQ(g->trauma, 0.2f);
+}
+
 TEST(game_step, select_toggles_perf_outside_the_title_with_l2) {
   auto g = in_run(RMODE_PLAYING);
   step(g.get(), KEY_BIT_SELECT);
