@@ -376,7 +376,8 @@ void screen_shake(game_state* g) {
     g->shake_y = 0;
     return;
   }
-  f32 a = 10.0f * g->trauma * g->trauma;
+  // Squared first, then scaled: the other grouping rounds differently.
+  f32 a = 10.0f * (g->trauma * g->trauma);
   f32 u1 = rng_float(&g->run_rng);
   f32 u2 = rng_float(&g->run_rng);
   g->shake_x = floor_to_i32((2.0f * u1 - 1.0f) * a + 0.5f);

@@ -145,6 +145,38 @@ TEST(run_tick, nova_and_hit_stop_freeze_the_world_but_not_the_shake) {
   for (int i = 33; i < 36; i++) EXPECT_NEAR(dts[i], DT, 1e-5f) << i;
 }
 
+// On a frozen tick only the decay and the shake run: amplitude 10 x trauma²,
+// two draws, rounded to the nearest pixel. The states below make the first
+// draw land where 10 x (t x t) and (10 x t) x t round to different pixels.
+TEST(run_tick, shake_amplitude_is_ten_times_trauma_squared) {
+  struct shake_case {
+    u32 bits;  // trauma before the tick's decay
+    u32 rng;
+    i32 shake_x;
+  };
+  const shake_case cases[] = {{0x3f0026f5u, 0xa8e76347u, 1}, {0x3f0074dfu, 0x637901a6u, -2}, {0x3f00c2c9u, 0xaf4570a8u, -1}};
+  for (const shake_case& c : cases) {
+    run_fixture f;
+    game_state* g = f.g;
+    std::memcpy(&g->trauma, &c.bits, 4);
+    g->hitstop = 1;
+    g->run_rng = c.rng;
+    f.step();
+    EXPECT_EQ(g->shake_x, c.shake_x) << std::hex << c.bits;
+    u32 s = c.rng;
+    rng_next(&s);
+    EXPECT_EQ(g->run_rng, rng_next(&s));
+  }
+  run_fixture f;
+  f.g->trauma = 0.02f;  // decays to 0 first: no draws, no shake
+  f.g->hitstop = 1;
+  u32 rng = f.g->run_rng;
+  f.step();
+  EXPECT_EQ(f.g->shake_x, 0);
+  EXPECT_EQ(f.g->shake_y, 0);
+  EXPECT_EQ(f.g->run_rng, rng);
+}
+
 TEST(run_tick, fizzle_without_charges_and_the_nova_buffer) {
   run_fixture f;
   game_state* g = f.g;
