@@ -216,8 +216,10 @@ static f32 dn_lift(const game_state* g, f32 x, f32 y, u32 value) {
 }
 
 void spawn_damage_number(game_state* g, const enemy_slot* e, f32 amount) {
-  // Only amounts <= 0 are ignored; a NaN hit still shows, as 1.
-  if (!e || e->type == ENEMY_LANTERN || amount <= 0.0f || ring_source_hostile) return;
+  // Only amounts <= 0 are ignored; a NaN hit still shows, as 1. The hits of a
+  // hostile ring show nothing: the rings hold that value in their one
+  // ring-source context, the same one the BROOD and CINDER rules read.
+  if (!e || e->type == ENEMY_LANTERN || amount <= 0.0f || ring_source_context() != 0) return;
   if (g->dn_tick != g->run_tick + 1) {
     g->dn_new = 0;
     g->dn_plain = 0;
@@ -237,7 +239,9 @@ void spawn_damage_number(game_state* g, const enemy_slot* e, f32 amount) {
     if (link >= 1 && link <= FX_DAMAGE_NUMBERS) {
       damage_number* d = &g->dn[link - 1];
       if (d->value != 0 && d->serial == e->serial && d->kind == kind && d->t < 0.2f) {
-        u32 sum = d->value + value;  // both at most 999999: no overflow
+        // A stored value beyond the cap (a damaged run file) must not wrap
+        // the sum round to a small number.
+        u32 sum = d->value < FX_DAMAGE_NUMBER_MAX ? d->value + value : FX_DAMAGE_NUMBER_MAX;
         d->value = sum < FX_DAMAGE_NUMBER_MAX ? sum : FX_DAMAGE_NUMBER_MAX;
         g->dn_merged++;
         return;
@@ -422,8 +426,9 @@ void fx_timers_tick(game_state* g, f32 dt) {
 // Trauma beyond 0.6 in one tick is dropped, so many hits in the same tick
 // shake no harder than a few.
 void add_trauma(game_state* g, f32 amount) {
-  f32 a = FX_TRAUMA_TICK_CAP - g->trauma_tick;
-  if (amount < a) a = amount;
+  f32 room = FX_TRAUMA_TICK_CAP - g->trauma_tick;
+  // Written so that a NaN amount stays NaN and adds nothing.
+  f32 a = amount > room ? room : amount;
   if (!(a > 0.0f)) return;
   g->trauma_tick += a;
   f32 t = g->trauma + a;

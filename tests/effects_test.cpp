@@ -14,7 +14,7 @@ game_state* fresh() {
   std::memset(&g, 0, sizeof g);
   g.run_rng = 0x3B92DC1Cu;
   g.dn_rng = 0xC5E6902Du;
-  ring_source_hostile = 0;
+  ring_contexts_set(0, 0);
   weapon_crit_hit = 0;
   return &g;
 }
@@ -359,6 +359,10 @@ TEST(effects_damage_numbers, value_clamps) {
   spawn_damage_number(g, e, 999000.0f);
   spawn_damage_number(g, e, 5000.0f);
   EXPECT_EQ(g->dn[0].value, 999999u);
+  // A stored value past the cap (a damaged run file) does not wrap round.
+  g->dn[0].value = 0xFFFFFFF0u;
+  spawn_damage_number(g, e, 500.0f);
+  EXPECT_EQ(g->dn[0].value, 999999u);
 }
 
 TEST(effects_damage_numbers, kinds_and_exclusions) {
@@ -388,11 +392,18 @@ TEST(effects_damage_numbers, kinds_and_exclusions) {
   spawn_damage_number(h, lantern, 500.0f);
   spawn_damage_number(h, enemy(h, 5, 10, 0, 0), 0.0f);
   spawn_damage_number(h, enemy(h, 5, 10, 0, 0), -3.0f);
-  ring_source_hostile = 1;
+  ring_contexts_set(0, 1);
   spawn_damage_number(h, enemy(h, 6, 11, 0, 0), 500.0f);
   EXPECT_EQ(live_numbers(h), 0u);
   EXPECT_EQ(h->dn_new, 0u);
   EXPECT_EQ(h->dn_rng, rng);
+  // A friendly ring's hits, and the NOVA's own, still show.
+  ring_contexts_set(0, 0);
+  spawn_damage_number(h, enemy(h, 6, 11, 0, 0), 500.0f);
+  ring_contexts_set(1, 0);
+  spawn_damage_number(h, enemy(h, 7, 12, 0, 0), 500.0f);
+  ring_contexts_set(0, 0);
+  EXPECT_EQ(live_numbers(h), 2u);
 }
 
 TEST(effects_damage_numbers, per_tick_limits) {
@@ -551,6 +562,10 @@ TEST(effects_feedback, trauma_budget_a_tick) {
   g->trauma = 0.01f;
   fx_trauma_decay(g);
   EXPECT_EQ(g->trauma, 0.0f);
+  // A NaN request with the whole tick's budget left adds nothing.
+  add_trauma(g, std::numeric_limits<f32>::quiet_NaN());
+  EXPECT_EQ(g->trauma, 0.0f);
+  EXPECT_EQ(g->trauma_tick, 0.0f);
 }
 
 TEST(effects_feedback, flash_keep_threshold) {
