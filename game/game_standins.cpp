@@ -30,7 +30,6 @@ void banish_offer(game_state*) {}
 void apply_chest(game_state*) {}
 uint32_t evolution_ready_mask(const game_state*) { return 0; }
 
-uint32_t ring_source_hostile;
 uint32_t weapon_crit_hit;
 
 // Only the record-level outcome of a NOVA that the run tick depends on:

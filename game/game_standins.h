@@ -18,10 +18,7 @@ void banish_offer(game_state* g);
 void apply_chest(game_state* g);
 uint32_t evolution_ready_mask(const game_state* g);
 
-// Per-hit contexts that the rings and the weapons own: the hostile value of
-// the ring whose hits are being applied (0 for none or a friendly ring), and
-// the flag set around a critical slash hit.
-extern uint32_t ring_source_hostile;
+// The flag the weapons set around a critical slash hit.
 extern uint32_t weapon_crit_hit;
 
 // Run systems the run tick calls in their fixed order.
