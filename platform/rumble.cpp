@@ -310,9 +310,11 @@ static int rumble_split_line(const char* p, const char* end, char* out, int out_
   return split_tokens(out, tok, max);
 }
 
+enum { RUMBLE_FILE_MAX = 256 };
+
 static int rumble_settings_load(const char* dir, const char* name, int* level) {
-  u8 buf[257];
-  i32 n = read_whole_file(dir, name, buf, 256);
+  u8 buf[RUMBLE_FILE_MAX + 1];
+  i32 n = read_whole_file(dir, name, buf, RUMBLE_FILE_MAX);
   if (n < 0) return -1;
   if (!checksum_verify(buf, (u32)n, rumble_magic)) return -1;
   // A NUL byte would end a line early and hide what follows it.
@@ -323,7 +325,9 @@ static int rumble_settings_load(const char* dir, const char* name, int* level) {
 
   const char* nl = (const char*)memchr(p, '\n', (size_t)(end - p));
   if (!nl) return -1;
-  char line[64];
+  // Any line of a file that fits the read fits here, however many blanks
+  // separate its tokens.
+  char line[RUMBLE_FILE_MAX + 1];
   char* tok[3];
   u32 value = 0;
   if (rumble_split_line(p, nl, line, sizeof line, tok, 3) != 2) return -1;

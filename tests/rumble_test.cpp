@@ -393,6 +393,8 @@ TEST(rumble_settings, load_table) {
       {"CRLF after the sum line", settings_text("level 1\n", "\r\n"), 1},
       {"no line end after the sum line", settings_text("level 0\n", ""), 0},
       {"blanks between key and value", settings_text("level \t 0\n"), 0},
+      {"a long run of blanks in the level line", settings_text(("level" + std::string(150, ' ') + "1\n").c_str()), 1},
+      {"a file over 256 bytes", settings_text(("level" + std::string(240, ' ') + "1\n").c_str()), 2},
       {"level 3", settings_text("level 3\n"), 2},
       {"CR after the level digit", settings_text("level 1\r\n"), 2},
       {"line after the sum line", good1 + "level 0\n", 2},
