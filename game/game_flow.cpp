@@ -174,8 +174,8 @@ void title_tick(game_state* g) {
   const f32 dt = 1.0f / 60.0f;
   f32 s = (f32)g->mode_tick / 60.0f;
   g->part_new = 0;
-  f32 ox = 320.0f + 190.0f * fast_sin(0.55f * s);
-  f32 oy = 262.0f + 30.0f * fast_sin(1.1f * s + 0.6f);
+  f32 ox = 320.0f + 190.0f * std::sin(0.55f * s);
+  f32 oy = 262.0f + 30.0f * std::sin(1.1f * s + 0.6f);
   g->x = ox;
   g->y = oy;
   if (g->mode_tick % 2 == 0) {
@@ -219,18 +219,41 @@ void title_tick(game_state* g) {
 
 // ---- Run starts -------------------------------------------------------------
 
+// The live members of the capped types, in the order the pick takes them:
+// COLOSSUS, CINDER, HOUND, CAIRN.
+static void live_capped_counts(const game_state* g, i32 caps[4]) {
+  static const u32 capped[4] = {EN_COLOSSUS, EN_CINDER, EN_HOUND, EN_CAIRN};
+  for (int k = 0; k < 4; k++) caps[k] = 0;
+  for (const enemy_slot& e : g->enemy_slot) {
+    if (e.flags & EF_DEAD) continue;
+    for (int k = 0; k < 4; k++)
+      if (e.type == capped[k]) caps[k]++;
+  }
+}
+
 // The benchmark's and the test run's scene: a crowded late night.
 static void stress_setup(game_state* g, u32 night) {
   static const u32 trickle[5] = {8, 17, 20, 25, 32};
   static const u32 elites[5][2] = {{7, 5}, {15, 16}, {21, 20}, {26, 27}, {30, 31}};
   static const u32 bosses[5] = {12, 22, 23, 28, 33};
-  static const i32 no_caps[4] = {0, 0, 0, 0};
   u32 first = trickle[night] == 17 ? 4 : 8;
   for (u32 i = 0; i < 300; i++) {
     f32 u1 = rng_float(&g->spawn_rng), u2 = rng_float(&g->spawn_rng);
     f32 ex = g->x + (704.0f * u1 - 352.0f), ey = g->y + (504.0f * u2 - 252.0f);
     int elite = i >= first && i < first + 2;
-    u32 type = i < first ? trickle[night] : (elite ? elites[night][i - first] : enemy_pick_type(g, 14, no_caps));
+    u32 type;
+    if (i < first) {
+      type = trickle[night];
+    } else if (elite) {
+      type = elites[night][i - first];
+    } else {
+      // The scene obeys the same population caps as the night itself.
+      i32 caps[4];
+      live_capped_counts(g, caps);
+      type = enemy_pick_type(g, 14, caps);
+    }
+    // No type to place: the position was drawn all the same, so the scene
+    // after it stays where it was.
     if (type == 0) continue;
     i32 slot = enemy_spawn(g, type, ex, ey);
     if (slot >= 0 && elite) enemy_make_elite(g, (u32)slot);
@@ -238,12 +261,12 @@ static void stress_setup(game_state* g, u32 night) {
   for (int i = 0; i < 400; i++) {
     f32 a = 6.2831855f * rng_float(&g->spawn_rng);
     f32 d = 600.0f * std::sqrt(rng_float(&g->spawn_rng));
-    spawn_mote(g, 1, g->x + d * fast_cos(a), g->y + d * fast_sin(a));
+    spawn_mote(g, 1, g->x + d * std::cos(a), g->y + d * std::sin(a));
   }
   // The motes show at once, without their pop-in.
   for (mote& m : g->mote)
     if (m.value != 0) m.pop = 0.15f;
-  i32 boss = enemy_spawn(g, bosses[night], g->x + 220.0f * fast_cos(2.0f), g->y + 220.0f * fast_sin(2.0f));
+  i32 boss = enemy_spawn(g, bosses[night], g->x + 220.0f * std::cos(2.0f), g->y + 220.0f * std::sin(2.0f));
   if (boss >= 0) enemy_make_boss(g, (u32)boss);
   show_title_card(g, "STRESS", nullptr, 90);
 }

@@ -2,6 +2,7 @@
 // the return to the title.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <random>
 #include <string>
 
+#include "game/enemies.h"
 #include "game/game_flow.h"
 #include "game/game_state.h"
 #include "game/game_step.h"
@@ -232,6 +234,59 @@ TEST_F(flow, bench_start_runs_the_stress_scene_on_its_night) {
   for (const passive_slot& p : g->passive_slot) EXPECT_GE(p.id, 8);
   EXPECT_EQ(std::string((const char*)g->title_card.text), "STRESS");
   EXPECT_EQ(g->title_card.hold, 90u);
+}
+
+// The stress scene places its crowd under the night's own population caps:
+// the picks see the trickle and elites already placed, so a type that the
+// opening group has already filled past its cap is never picked again.
+TEST_F(flow, stress_scene_picks_obey_the_live_population_caps) {
+  struct night_case {
+    u32 night;
+    u32 type;
+    u32 at_most;
+  };
+  const night_case cases[] = {
+      {0, EN_COLOSSUS, 8},  // the eight opening COLOSSI already pass the cap of 7
+      {0, EN_CINDER, 16},
+      {1, EN_CAIRN, 4},     // four opening CAIRNs pass the cap of 3
+      {1, EN_HOUND, 24},    // the HOUND elite counts too
+  };
+  for (const night_case& c : cases) {
+    game_init(g, nullptr, START_BENCH | START_NO_SAVE | (c.night << 8));
+    u32 n = 0, placed = 0;
+    for (const enemy_slot& e : g->enemy_slot) {
+      if (e.type == 0) continue;
+      placed++;
+      if (e.type == c.type && !(e.flags & EF_DEAD)) n++;
+    }
+    EXPECT_LE(n, c.at_most) << "night " << c.night << " type " << c.type;
+    EXPECT_EQ(placed, 301u) << "night " << c.night;  // 300 and the boss
+  }
+  // The caps bind at exactly the opening group: no pick adds to it.
+  game_init(g, nullptr, START_BENCH | START_NO_SAVE);
+  u32 colossi = 0;
+  for (const enemy_slot& e : g->enemy_slot) colossi += e.type == EN_COLOSSUS;
+  EXPECT_EQ(colossi, 8u);
+}
+
+// Directions the scene and the title orb compute are libm's sine and cosine.
+TEST_F(flow, stress_boss_and_title_orb_use_the_library_sine) {
+  game_init(g, nullptr, START_BENCH | START_NO_SAVE);
+  const enemy_slot* boss = nullptr;
+  for (const enemy_slot& e : g->enemy_slot)
+    if (e.flags & EF_BOSS) boss = &e;
+  ASSERT_NE(boss, nullptr);
+  EXPECT_EQ(boss->type, (u32)EN_HOLLOW_KING);
+  EXPECT_EQ(boss->x, g->x + 220.0f * std::cos(2.0f));
+  EXPECT_EQ(boss->y, g->y + 220.0f * std::sin(2.0f));
+
+  init_no_save();
+  for (int t = 0; t < 200; t++) {
+    step(0, 0);
+    f32 s = (f32)g->mode_tick / 60.0f;
+    ASSERT_EQ(g->x, 320.0f + 190.0f * std::sin(0.55f * s)) << "tick " << t;
+    ASSERT_EQ(g->y, 262.0f + 30.0f * std::sin(1.1f * s + 0.6f)) << "tick " << t;
+  }
 }
 
 TEST_F(flow, title_test_run_needs_l2_and_no_new_game_plus_prompt) {
