@@ -529,7 +529,10 @@ static bool run_jobs(game_state* g, f32 dt, i32* budget, i32 caps[4]) {
         i64 cost = (i64)g->alive - alive_before;
         *budget -= (i32)(cost < 1 ? 1 : cost);
         if (r == MEMBER_NO_ROOM) {
+          // The wait this member would have started still holds the queue
+          // back: the next job only goes on in this tick without one.
           drop_head_job(g);
+          if (wait > 0.0f) return true;
           dropped = true;
           break;
         }

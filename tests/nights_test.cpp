@@ -373,3 +373,32 @@ TEST(night_director, a_night_unfolds_the_same_way_twice) {
     EXPECT_GT(a.g->alive, 20u) << night;
   }
 }
+
+TEST(night_director, job_dropped_before_its_wait_holds_the_next_job_back) {
+  // A crossing's first KNOT meets the 300 cap (tide members never cull) and
+  // ends its job; the 2.2 s wait it would have started keeps the elite job
+  // behind it from placing in the same tick. A tide intro skipped the same
+  // way has no wait and lets the next job go on at once.
+  for (bool with_wait : {true, false}) {
+    run_fixture f(3);
+    f.g->no_director = 1;
+    fill_alive(f.g, 299, EF_EVENT);
+    enemy_spawn(f.g, EN_SHADE, 5000.0f, 5000.0f);  // the one far enemy that can be culled
+    if (with_wait) {
+      night_event_start(f.g, EV_CROSSING, EN_KNOT, 4, 0);
+    } else {
+      night_event_start(f.g, EV_TIDE_INTRO, EN_SIPHON, 1, 0);  // skipped too, without a wait
+    }
+    night_event_start(f.g, EV_ELITE, EN_HUSK, 1, 0);
+    ASSERT_EQ(f.g->jobs, 2u);
+    night_director_tick(f.g, k_dt);
+    if (with_wait) {
+      EXPECT_EQ(f.g->jobs, 1u);
+      EXPECT_EQ(f.g->night_job[0].kind, (u32)EV_ELITE);
+      EXPECT_EQ(f.g->elites_spawned, 0u);
+      night_director_tick(f.g, k_dt);
+    }
+    EXPECT_EQ(f.g->jobs, 0u) << with_wait;
+    EXPECT_EQ(f.g->elites_spawned, 1u) << with_wait;
+  }
+}
