@@ -224,13 +224,12 @@ static void stress_setup(game_state* g, u32 night) {
   static const u32 trickle[5] = {8, 17, 20, 25, 32};
   static const u32 elites[5][2] = {{7, 5}, {15, 16}, {21, 20}, {26, 27}, {30, 31}};
   static const u32 bosses[5] = {12, 22, 23, 28, 33};
-  static const i32 no_caps[4] = {0, 0, 0, 0};
   u32 first = trickle[night] == 17 ? 4 : 8;
   for (u32 i = 0; i < 300; i++) {
     f32 u1 = rng_float(&g->spawn_rng), u2 = rng_float(&g->spawn_rng);
     f32 ex = g->x + (704.0f * u1 - 352.0f), ey = g->y + (504.0f * u2 - 252.0f);
     int elite = i >= first && i < first + 2;
-    u32 type = i < first ? trickle[night] : (elite ? elites[night][i - first] : enemy_pick_type(g, 14, no_caps));
+    u32 type = i < first ? trickle[night] : (elite ? elites[night][i - first] : enemy_pick_type_live(g, 14));
     if (type == 0) continue;
     i32 slot = enemy_spawn(g, type, ex, ey);
     if (slot >= 0 && elite) enemy_make_elite(g, (u32)slot);

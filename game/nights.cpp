@@ -217,6 +217,21 @@ u32 enemy_pick_type(game_state* g, u32 minute, const i32 caps[4]) {
   return 0;
 }
 
+// Live counts of the capped types: COLOSSUS and CINDER on every night, HOUND
+// and CAIRN on night 1 only.
+static void live_caps(const game_state* g, i32 caps[4]) {
+  caps[0] = (i32)count_live_type(g, EN_COLOSSUS);
+  caps[1] = (i32)count_live_type(g, EN_CINDER);
+  caps[2] = g->stage == 1 ? (i32)count_live_type(g, EN_HOUND) : 0;
+  caps[3] = g->stage == 1 ? (i32)count_live_type(g, EN_CAIRN) : 0;
+}
+
+u32 enemy_pick_type_live(game_state* g, u32 minute) {
+  i32 caps[4];
+  live_caps(g, caps);
+  return enemy_pick_type(g, minute, caps);
+}
+
 // ---- Events and jobs ----------------------------------------------------------
 
 static constexpr f32 k_two_pi = 6.2831855f;
@@ -663,14 +678,7 @@ void night_director_tick(game_state* g, f32 dt) {
   }
 
   i32 caps[4] = {0, 0, 0, 0};
-  if (jobs_in_use(g) > 0 || g->spawn_debt > 0) {
-    caps[0] = (i32)count_live_type(g, EN_COLOSSUS);
-    caps[1] = (i32)count_live_type(g, EN_CINDER);
-    if (night == 1) {
-      caps[2] = (i32)count_live_type(g, EN_HOUND);
-      caps[3] = (i32)count_live_type(g, EN_CAIRN);
-    }
-  }
+  if (jobs_in_use(g) > 0 || g->spawn_debt > 0) live_caps(g, caps);
   i32 budget = 24;
   if (run_jobs(g, dt, &budget, caps)) return;
   if (boss_lead || no_trickle) return;

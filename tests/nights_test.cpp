@@ -6,6 +6,7 @@
 
 #include "game/enemy_move.h"
 #include "game/effects.h"
+#include "game/game_flow.h"
 #include "game/game_standins.h"
 #include "game/nights.h"
 #include "tests/enemy_fixture.h"
@@ -400,5 +401,28 @@ TEST(night_director, job_dropped_before_its_wait_holds_the_next_job_back) {
     }
     EXPECT_EQ(f.g->jobs, 0u) << with_wait;
     EXPECT_EQ(f.g->elites_spawned, 1u) << with_wait;
+  }
+}
+
+TEST(night_director, stress_scene_pick_respects_the_live_caps) {
+  // The scripted test run's picks see the enemies already placed: night 0
+  // opens with 8 COLOSSUS (above the cap of 7, so none more come), night 1
+  // with 4 CAIRN (above 3); HOUNDs and CINDERs stop once more than 23 and 15
+  // live.
+  struct row {
+    u32 night, type, at_most, exactly;
+  } rows[] = {{0, EN_COLOSSUS, 8, 8}, {0, EN_CINDER, 16, 0}, {1, EN_CAIRN, 4, 4}, {1, EN_HOUND, 24, 0}};
+  for (const row& r : rows) {
+    for (u32 seed : {1u, 77u, 0xC0FFEEu}) {
+      run_fixture f(r.night);
+      run_snapshot snap;
+      std::memset(&snap, 0, sizeof snap);
+      start_run(f.g, seed, 1, &snap, r.night);
+      const u32 n = count_type(f.g, r.type);
+      EXPECT_LE(n, r.at_most) << r.night << " " << r.type << " " << seed;
+      if (r.exactly) {
+        EXPECT_EQ(n, r.exactly) << r.night << " " << r.type << " " << seed;
+      }
+    }
   }
 }
