@@ -402,6 +402,10 @@ static member_result place_tide_member(game_state* g, night_job* j, u32 k, f32* 
   return MEMBER_PLACED;
 }
 
+// Members per lane of a RILL swarm; a restored job can hold any count, so the
+// sum is taken wide enough not to wrap to a zero lane.
+static u32 rill_lane_length(u32 n) { return (u32)(((u64)n + 2) / 3); }
+
 static member_result place_member(game_state* g, night_job* j, u32 k, i32 caps[4], f32* wait) {
   *wait = 0.0f;
   u32 kind = j->kind, id = j->id, n = j->count;
@@ -409,7 +413,7 @@ static member_result place_member(game_state* g, night_job* j, u32 k, i32 caps[4
   f32 dx = side_dx[j->side & 3], dy = side_dy[j->side & 3];
   const bool rill_swarm = kind == EV_SWARM && id == EN_RILL;
   if (rill_swarm) {
-    u32 lane_len = (n + 2) / 3;
+    const u32 lane_len = rill_lane_length(n);
     if (k + 1 < n) *wait = (k + 1) % lane_len == 0 ? 0.9f : 0.16f;
   }
   if (kind == EV_RING) {
@@ -449,7 +453,7 @@ static member_result place_member(game_state* g, night_job* j, u32 k, i32 caps[4
     }
     case EV_SWARM: {
       if (rill_swarm) {
-        u32 lane_len = (n + 2) / 3;
+        const u32 lane_len = rill_lane_length(n);
         f32 o = ((f32)(k / lane_len) - 1.0f) * 110.0f;
         x = j->start_x + -dy * o;
         y = j->start_y + dx * o;

@@ -356,6 +356,18 @@ TEST(night_director, damaged_restore_is_range_checked) {
   for (int t = 0; t < 20; t++) night_director_tick(f.g, k_dt);
   EXPECT_LE(f.g->jobs, 4u);
   EXPECT_LE(f.g->ev_ann, 23u);
+  // Counts near the top of the range in a RILL swarm and a crossing.
+  run_fixture r(3);
+  r.g->no_director = 1;
+  r.g->jobs = 2;
+  for (u32 count : {0xFFFFFFFEu, 0xFFFFFFFFu}) {
+    night_job& j = r.g->night_job[count & 1u];
+    j.kind = count & 1u ? EV_CROSSING : EV_SWARM;
+    j.id = EN_RILL;
+    j.count = count;
+  }
+  for (int t = 0; t < 200; t++) night_director_tick(r.g, k_dt);
+  EXPECT_GT(count_type(r.g, EN_RILL), 0u);
 }
 
 TEST(night_director, a_night_unfolds_the_same_way_twice) {
