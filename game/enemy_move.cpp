@@ -182,8 +182,9 @@ static void chase(game_state* g, enemy_slot* e, f32* vx, f32* vy) {
         *vy = ny;
       }
     } else if (e->type == EN_HOUND && e->state == 3) {
-      *vx = ux * spd * 0.35714287f;
-      *vy = uy * spd * 0.35714287f;
+      const f32 s = spd * 0.35714287f;  // a recovering HOUND keeps 5/14 of its speed
+      *vx = ux * s;
+      *vy = uy * s;
     } else {
       *vx = ux * spd;
       *vy = uy * spd;

@@ -221,16 +221,6 @@ void title_tick(game_state* g) {
 
 // The live members of the capped types, in the order the pick takes them:
 // COLOSSUS, CINDER, HOUND, CAIRN.
-static void live_capped_counts(const game_state* g, i32 caps[4]) {
-  static const u32 capped[4] = {EN_COLOSSUS, EN_CINDER, EN_HOUND, EN_CAIRN};
-  for (int k = 0; k < 4; k++) caps[k] = 0;
-  for (const enemy_slot& e : g->enemy_slot) {
-    if (e.flags & EF_DEAD) continue;
-    for (int k = 0; k < 4; k++)
-      if (e.type == capped[k]) caps[k]++;
-  }
-}
-
 // The benchmark's and the test run's scene: a crowded late night.
 static void stress_setup(game_state* g, u32 night) {
   static const u32 trickle[5] = {8, 17, 20, 25, 32};
@@ -241,17 +231,7 @@ static void stress_setup(game_state* g, u32 night) {
     f32 u1 = rng_float(&g->spawn_rng), u2 = rng_float(&g->spawn_rng);
     f32 ex = g->x + (704.0f * u1 - 352.0f), ey = g->y + (504.0f * u2 - 252.0f);
     int elite = i >= first && i < first + 2;
-    u32 type;
-    if (i < first) {
-      type = trickle[night];
-    } else if (elite) {
-      type = elites[night][i - first];
-    } else {
-      // The scene obeys the same population caps as the night itself.
-      i32 caps[4];
-      live_capped_counts(g, caps);
-      type = enemy_pick_type(g, 14, caps);
-    }
+    u32 type = i < first ? trickle[night] : (elite ? elites[night][i - first] : enemy_pick_type_live(g, 14));
     // No type to place: the position was drawn all the same, so the scene
     // after it stays where it was.
     if (type == 0) continue;

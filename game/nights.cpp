@@ -217,6 +217,21 @@ u32 enemy_pick_type(game_state* g, u32 minute, const i32 caps[4]) {
   return 0;
 }
 
+// Live counts of the capped types: COLOSSUS and CINDER on every night, HOUND
+// and CAIRN on night 1 only.
+static void live_caps(const game_state* g, i32 caps[4]) {
+  caps[0] = (i32)count_live_type(g, EN_COLOSSUS);
+  caps[1] = (i32)count_live_type(g, EN_CINDER);
+  caps[2] = g->stage == 1 ? (i32)count_live_type(g, EN_HOUND) : 0;
+  caps[3] = g->stage == 1 ? (i32)count_live_type(g, EN_CAIRN) : 0;
+}
+
+u32 enemy_pick_type_live(game_state* g, u32 minute) {
+  i32 caps[4];
+  live_caps(g, caps);
+  return enemy_pick_type(g, minute, caps);
+}
+
 // ---- Events and jobs ----------------------------------------------------------
 
 static constexpr f32 k_two_pi = 6.2831855f;
@@ -387,6 +402,10 @@ static member_result place_tide_member(game_state* g, night_job* j, u32 k, f32* 
   return MEMBER_PLACED;
 }
 
+// Members per lane of a RILL swarm; a restored job can hold any count, so the
+// sum is taken wide enough not to wrap to a zero lane.
+static u32 rill_lane_length(u32 n) { return (u32)(((u64)n + 2) / 3); }
+
 static member_result place_member(game_state* g, night_job* j, u32 k, i32 caps[4], f32* wait) {
   *wait = 0.0f;
   u32 kind = j->kind, id = j->id, n = j->count;
@@ -394,7 +413,7 @@ static member_result place_member(game_state* g, night_job* j, u32 k, i32 caps[4
   f32 dx = side_dx[j->side & 3], dy = side_dy[j->side & 3];
   const bool rill_swarm = kind == EV_SWARM && id == EN_RILL;
   if (rill_swarm) {
-    u32 lane_len = (n + 2) / 3;
+    const u32 lane_len = rill_lane_length(n);
     if (k + 1 < n) *wait = (k + 1) % lane_len == 0 ? 0.9f : 0.16f;
   }
   if (kind == EV_RING) {
@@ -434,7 +453,7 @@ static member_result place_member(game_state* g, night_job* j, u32 k, i32 caps[4
     }
     case EV_SWARM: {
       if (rill_swarm) {
-        u32 lane_len = (n + 2) / 3;
+        const u32 lane_len = rill_lane_length(n);
         f32 o = ((f32)(k / lane_len) - 1.0f) * 110.0f;
         x = j->start_x + -dy * o;
         y = j->start_y + dx * o;
@@ -529,7 +548,10 @@ static bool run_jobs(game_state* g, f32 dt, i32* budget, i32 caps[4]) {
         i64 cost = (i64)g->alive - alive_before;
         *budget -= (i32)(cost < 1 ? 1 : cost);
         if (r == MEMBER_NO_ROOM) {
+          // The wait this member would have started still holds the queue
+          // back: the next job only goes on in this tick without one.
           drop_head_job(g);
+          if (wait > 0.0f) return true;
           dropped = true;
           break;
         }
@@ -660,14 +682,7 @@ void night_director_tick(game_state* g, f32 dt) {
   }
 
   i32 caps[4] = {0, 0, 0, 0};
-  if (jobs_in_use(g) > 0 || g->spawn_debt > 0) {
-    caps[0] = (i32)count_live_type(g, EN_COLOSSUS);
-    caps[1] = (i32)count_live_type(g, EN_CINDER);
-    if (night == 1) {
-      caps[2] = (i32)count_live_type(g, EN_HOUND);
-      caps[3] = (i32)count_live_type(g, EN_CAIRN);
-    }
-  }
+  if (jobs_in_use(g) > 0 || g->spawn_debt > 0) live_caps(g, caps);
   i32 budget = 24;
   if (run_jobs(g, dt, &budget, caps)) return;
   if (boss_lead || no_trickle) return;

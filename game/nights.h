@@ -35,6 +35,8 @@ f32 night_interval(u32 night, i32 minute);
 // What one trickle interval adds to the debt.
 u32 night_debt_step(i32 target, u32 alive, u32 debt);
 u32 enemy_pick_type(game_state* g, u32 minute, const i32 caps[4]);
+// The pick with the pool's live counts of the capped types as its caps.
+u32 enemy_pick_type_live(game_state* g, u32 minute);
 
 void night_director_tick(game_state* g, f32 dt);
 void night_event_start(game_state* g, u32 kind, u32 id, i32 count, u32 side);

@@ -79,6 +79,20 @@ TEST(enemy_movement, bosses_double_their_speed_far_away) {
   }
 }
 
+TEST(enemy_movement, recovering_hound_moves_at_five_fourteenths_of_its_speed) {
+  // The slower speed is taken first and then given its direction; at this
+  // position the other rounding order differs in the last bit of vx.
+  run_fixture f(0);
+  i32 h = enemy_spawn(f.g, EN_HOUND, 1, 74);
+  f.g->enemy_slot[h].state = 3;
+  f.g->enemy_slot[h].aux = 0.5f;
+  move_tick(f.g);
+  const f32 dx = -1.0f, dy = -74.0f, d = std::sqrt(dx * dx + dy * dy);
+  const f32 s = 70.0f * 0.35714287f;
+  EXPECT_EQ(f.g->enemy_slot[h].vx, dx / d * s);
+  EXPECT_EQ(f.g->enemy_slot[h].vy, dy / d * s);
+}
+
 TEST(enemy_movement, stasis_freezes_all_but_the_cooldowns) {
   run_fixture f(0);
   i32 c = enemy_spawn(f.g, EN_CINDER, 30, 0);

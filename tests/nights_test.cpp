@@ -6,6 +6,7 @@
 
 #include "game/enemy_move.h"
 #include "game/effects.h"
+#include "game/game_flow.h"
 #include "game/game_standins.h"
 #include "game/nights.h"
 #include "tests/enemy_fixture.h"
@@ -355,6 +356,18 @@ TEST(night_director, damaged_restore_is_range_checked) {
   for (int t = 0; t < 20; t++) night_director_tick(f.g, k_dt);
   EXPECT_LE(f.g->jobs, 4u);
   EXPECT_LE(f.g->ev_ann, 23u);
+  // Counts near the top of the range in a RILL swarm and a crossing.
+  run_fixture r(3);
+  r.g->no_director = 1;
+  r.g->jobs = 2;
+  for (u32 count : {0xFFFFFFFEu, 0xFFFFFFFFu}) {
+    night_job& j = r.g->night_job[count & 1u];
+    j.kind = count & 1u ? EV_CROSSING : EV_SWARM;
+    j.id = EN_RILL;
+    j.count = count;
+  }
+  for (int t = 0; t < 200; t++) night_director_tick(r.g, k_dt);
+  EXPECT_GT(count_type(r.g, EN_RILL), 0u);
 }
 
 TEST(night_director, a_night_unfolds_the_same_way_twice) {
@@ -371,5 +384,57 @@ TEST(night_director, a_night_unfolds_the_same_way_twice) {
     }
     EXPECT_EQ(std::memcmp(a.g, b.g, sizeof(game_state)), 0) << night;
     EXPECT_GT(a.g->alive, 20u) << night;
+  }
+}
+
+TEST(night_director, job_dropped_before_its_wait_holds_the_next_job_back) {
+  // A crossing's first KNOT meets the 300 cap (tide members never cull) and
+  // ends its job; the 2.2 s wait it would have started keeps the elite job
+  // behind it from placing in the same tick. A tide intro skipped the same
+  // way has no wait and lets the next job go on at once.
+  for (bool with_wait : {true, false}) {
+    run_fixture f(3);
+    f.g->no_director = 1;
+    fill_alive(f.g, 299, EF_EVENT);
+    enemy_spawn(f.g, EN_SHADE, 5000.0f, 5000.0f);  // the one far enemy that can be culled
+    if (with_wait) {
+      night_event_start(f.g, EV_CROSSING, EN_KNOT, 4, 0);
+    } else {
+      night_event_start(f.g, EV_TIDE_INTRO, EN_SIPHON, 1, 0);  // skipped too, without a wait
+    }
+    night_event_start(f.g, EV_ELITE, EN_HUSK, 1, 0);
+    ASSERT_EQ(f.g->jobs, 2u);
+    night_director_tick(f.g, k_dt);
+    if (with_wait) {
+      EXPECT_EQ(f.g->jobs, 1u);
+      EXPECT_EQ(f.g->night_job[0].kind, (u32)EV_ELITE);
+      EXPECT_EQ(f.g->elites_spawned, 0u);
+      night_director_tick(f.g, k_dt);
+    }
+    EXPECT_EQ(f.g->jobs, 0u) << with_wait;
+    EXPECT_EQ(f.g->elites_spawned, 1u) << with_wait;
+  }
+}
+
+TEST(night_director, stress_scene_pick_respects_the_live_caps) {
+  // The scripted test run's picks see the enemies already placed: night 0
+  // opens with 8 COLOSSUS (above the cap of 7, so none more come), night 1
+  // with 4 CAIRN (above 3); HOUNDs and CINDERs stop once more than 23 and 15
+  // live.
+  struct row {
+    u32 night, type, at_most, exactly;
+  } rows[] = {{0, EN_COLOSSUS, 8, 8}, {0, EN_CINDER, 16, 0}, {1, EN_CAIRN, 4, 4}, {1, EN_HOUND, 24, 0}};
+  for (const row& r : rows) {
+    for (u32 seed : {1u, 77u, 0xC0FFEEu}) {
+      run_fixture f(r.night);
+      run_snapshot snap;
+      std::memset(&snap, 0, sizeof snap);
+      start_run(f.g, seed, 1, &snap, r.night);
+      const u32 n = count_type(f.g, r.type);
+      EXPECT_LE(n, r.at_most) << r.night << " " << r.type << " " << seed;
+      if (r.exactly) {
+        EXPECT_EQ(n, r.exactly) << r.night << " " << r.type << " " << seed;
+      }
+    }
   }
 }
