@@ -134,8 +134,9 @@ TEST(replay, from_the_title_to_dawn) {
   ASSERT_EQ(g->rmode, (u32)RMODE_PLAYING);
   EXPECT_EQ(g->seed, 0x0BADC0DEu);
   g->god = 1;  // nobody is steering; the night must still reach its end
-  u32 ticks = 0;
+  u32 ticks = 0, most_alive = 0;
   while (!g->dawn && ticks < 70000) {
+    if (g->alive > most_alive) most_alive = g->alive;
     // Take level-up offers and chests as they come.
     u32 a = (ticks % 20 == 0) ? KEY_BIT_A : 0u;
     tick(KEY_BIT_RIGHT * ((ticks / 600) % 2) | KEY_BIT_DOWN * ((ticks / 900) % 2), a);
@@ -145,4 +146,5 @@ TEST(replay, from_the_title_to_dawn) {
   EXPECT_GE(g->t, 900.0f);
   EXPECT_LT(g->t, 901.0f);
   EXPECT_EQ(g->screen, (u32)SCREEN_RUN);
+  EXPECT_GT(most_alive, 100u);  // the director filled the night with enemies
 }
