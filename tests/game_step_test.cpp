@@ -21,6 +21,16 @@ std::unique_ptr<game_state> in_run(u32 rmode) {
   return g;
 }
 
+// A chest holding one evolution, its reveal skipped, waiting for A.
+std::unique_ptr<game_state> evolution_chest_open() {
+  auto g = in_run(RMODE_CHEST);
+  g->chest_n = 1;
+  g->chest_it[0] = 256;
+  g->chest_skip = 1;
+  g->rmode_tick = 30;
+  return g;
+}
+
 void step(game_state* g, u32 pressed = 0, u32 down = 0) {
   frame_info f = {0x1234u, 20261214};
   game_step(g, &f, key_word((key_mask)(down | pressed), (key_mask)pressed));
@@ -192,11 +202,7 @@ TEST(game_step, chest_evolution_bursts_follow_the_particle_budget) {
   };
   const burst_case cases[] = {{0, 0, 80}, {0, 90, 80}, {301, 90, 40}};
   for (const burst_case& c : cases) {
-    auto g = in_run(RMODE_CHEST);
-    g->chest_n = 1;
-    g->chest_it[0] = 256;
-    g->chest_skip = 1;
-    g->rmode_tick = 30;
+    auto g = evolution_chest_open();
     g->parts = c.parts;
     g->part_new = c.stale_spawned;  // left by the PLAYING tick that found the chest
     step(g.get(), KEY_BIT_A);
@@ -217,11 +223,7 @@ TEST(game_step, chest_evolution_shake_counts_from_this_tick) {
   };
   const shake_case cases[] = {{0.0f, 0.0f, 0.3f}, {0.2f, 0.6f, 0.5f}, {0.2f, 0.45f, 0.5f}, {0.9f, 0.6f, 1.0f}};
   for (const shake_case& c : cases) {
-    auto g = in_run(RMODE_CHEST);
-    g->chest_n = 1;
-    g->chest_it[0] = 256;
-    g->chest_skip = 1;
-    g->rmode_tick = 30;
+    auto g = evolution_chest_open();
     g->trauma = c.trauma;
     g->trauma_tick = c.stale_tick;
     step(g.get(), KEY_BIT_A);
