@@ -7,7 +7,7 @@
 #include "game/enemy_move.h"
 #include "game/effects.h"
 #include "game/game_standins.h"
-#include "progress/progress_standins.h"
+#include "progress/banking.h"
 
 // ---- Night catalogue --------------------------------------------------------
 
