@@ -305,21 +305,21 @@ void meta_load(const char* dir, meta_progress* out) {
     }
   }
 
-  i32 n = read_meta_file(dir, meta_txt);
-  if (n >= 0) {
-    int lines = salvage(n, out);
+  // Line by line, meta.txt first, then meta.bak.
+  static const struct {
+    const char* name;
+    u32 source;
+    const char* line;
+  } salvage_from[2] = {
+      {meta_txt, META_SALVAGED_TXT, "meta: meta.txt is damaged; salvaged %d lines (it becomes meta.bad at the next save)\n"},
+      {meta_bak, META_SALVAGED_BAK, "meta: no valid meta file; salvaged %d lines from meta.bak\n"},
+  };
+  for (const auto& from : salvage_from) {
+    i32 n = read_meta_file(dir, from.name);
+    int lines = n >= 0 ? salvage(n, out) : 0;
     if (lines > 0) {
-      last_source = META_SALVAGED_TXT;
-      std::printf("meta: meta.txt is damaged; salvaged %d lines (it becomes meta.bad at the next save)\n", lines);
-      return;
-    }
-  }
-  n = read_meta_file(dir, meta_bak);
-  if (n >= 0) {
-    int lines = salvage(n, out);
-    if (lines > 0) {
-      last_source = META_SALVAGED_BAK;
-      std::printf("meta: no valid meta file; salvaged %d lines from meta.bak\n", lines);
+      last_source = from.source;
+      std::printf(from.line, lines);
       return;
     }
   }
