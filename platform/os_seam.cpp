@@ -25,7 +25,7 @@ static time_t real_time(time_t* out) { return ::time(out); }
 static const os_seam real_os = {
     "/dev/fb0", "/dev/input/event0", "/tmp/percBat",
     real_open, real_close, real_read, real_ioctl, real_mmap, real_munmap,
-    real_clock_gettime, real_clock_nanosleep, real_time,
+    real_clock_gettime, real_clock_nanosleep, real_time, nullptr,
 };
 
 os_seam os = real_os;

@@ -18,6 +18,7 @@ struct os_seam {
   int (*clock_gettime)(clockid_t clock, struct timespec* ts);
   int (*clock_nanosleep)(clockid_t clock, int flags, const struct timespec* deadline);
   time_t (*time)(time_t* out);
+  const char* game_dir;  // where the game keeps its files; null: the program's own directory
 };
 
 extern os_seam os;
