@@ -174,8 +174,8 @@ void title_tick(game_state* g) {
   const f32 dt = 1.0f / 60.0f;
   f32 s = (f32)g->mode_tick / 60.0f;
   g->part_new = 0;
-  f32 ox = 320.0f + 190.0f * std::sin(0.55f * s);
-  f32 oy = 262.0f + 30.0f * std::sin(1.1f * s + 0.6f);
+  f32 ox = 320.0f + 190.0f * fast_sin(0.55f * s);
+  f32 oy = 262.0f + 30.0f * fast_sin(1.1f * s + 0.6f);
   g->x = ox;
   g->y = oy;
   if (g->mode_tick % 2 == 0) {
@@ -241,12 +241,12 @@ static void stress_setup(game_state* g, u32 night) {
   for (int i = 0; i < 400; i++) {
     f32 a = 6.2831855f * rng_float(&g->spawn_rng);
     f32 d = 600.0f * std::sqrt(rng_float(&g->spawn_rng));
-    spawn_mote(g, 1, g->x + d * std::cos(a), g->y + d * std::sin(a));
+    spawn_mote(g, 1, g->x + d * fast_cos(a), g->y + d * fast_sin(a));
   }
   // The motes show at once, without their pop-in.
   for (mote& m : g->mote)
     if (m.value != 0) m.pop = 0.15f;
-  i32 boss = enemy_spawn(g, bosses[night], g->x + 220.0f * std::cos(2.0f), g->y + 220.0f * std::sin(2.0f));
+  i32 boss = enemy_spawn(g, bosses[night], g->x + 220.0f * fast_cos(2.0f), g->y + 220.0f * fast_sin(2.0f));
   if (boss >= 0) enemy_make_boss(g, (u32)boss);
   show_title_card(g, "STRESS", nullptr, 90);
 }

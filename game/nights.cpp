@@ -7,6 +7,7 @@
 #include "game/enemy_move.h"
 #include "game/effects.h"
 #include "game/game_standins.h"
+#include "platform/raster.h"
 #include "progress/progress_standins.h"
 
 // ---- Night catalogue --------------------------------------------------------
@@ -248,7 +249,7 @@ static void place_lantern_ring(game_state* g, i32 count) {
   f32 a = k_two_pi * rng_float(&g->spawn_rng);
   for (i32 k = 0; k < count; k++) {
     f32 b = a + k_two_pi * (f32)k / (f32)count;
-    enemy_spawn(g, EN_LANTERN, g->x + 220.0f * std::cos(b), g->y + 220.0f * std::sin(b));
+    enemy_spawn(g, EN_LANTERN, g->x + 220.0f * fast_cos(b), g->y + 220.0f * fast_sin(b));
   }
 }
 
@@ -465,16 +466,16 @@ static member_result place_member(game_state* g, night_job* j, u32 k, i32 caps[4
       break;
     }
     case EV_RING:
-      x = j->start_x + 260.0f * std::cos(ang);
-      y = j->start_y + 260.0f * std::sin(ang);
+      x = j->start_x + 260.0f * fast_cos(ang);
+      y = j->start_y + 260.0f * fast_sin(ang);
       break;
     case EV_FIELD:
-      x = j->start_x + 200.0f * std::cos(ang);
-      y = j->start_y + 200.0f * std::sin(ang);
+      x = j->start_x + 200.0f * fast_cos(ang);
+      y = j->start_y + 200.0f * fast_sin(ang);
       break;
     case EV_PACK:
-      x = j->start_x + 300.0f * std::cos(ang);
-      y = j->start_y + 300.0f * std::sin(ang);
+      x = j->start_x + 300.0f * fast_cos(ang);
+      y = j->start_y + 300.0f * fast_sin(ang);
       break;
     default: point_ahead(g, &x, &y); break;
   }
@@ -574,7 +575,7 @@ static void place_lantern(game_state* g) {
   for (int c = 0; c < 8; c++) {
     f32 a = rng_float(&g->spawn_rng) * k_two_pi;
     f32 d = 350.0f + rng_float(&g->spawn_rng) * 250.0f;
-    f32 x = g->x + d * std::cos(a), y = g->y + d * std::sin(a);
+    f32 x = g->x + d * fast_cos(a), y = g->y + d * fast_sin(a);
     f32 score = 1e30f;
     for (const enemy_slot& e : g->enemy_slot) {
       if (e.type != EN_LANTERN || (e.flags & EF_DEAD)) continue;
@@ -730,7 +731,7 @@ static void boss_summon(game_state* g, f32 bx, f32 by, u32 type, int n, f32 radi
   for (int k = 0; k < n; k++) {
     if (g->alive >= 300) break;
     f32 a = step * (f32)k;
-    if (enemy_spawn(g, type, bx + radius * std::cos(a), by + radius * std::sin(a)) < 0) break;
+    if (enemy_spawn(g, type, bx + radius * fast_cos(a), by + radius * fast_sin(a)) < 0) break;
     g->summons += 1;
   }
 }
@@ -738,7 +739,7 @@ static void boss_summon(game_state* g, f32 bx, f32 by, u32 type, int n, f32 radi
 static void ember_burst(game_state* g, f32 x, f32 y, int n, f32 step, f32 start) {
   for (int k = 0; k < n; k++) {
     f32 a = start + step * (f32)k;
-    spawn_ember(g, x, y, 120.0f * std::cos(a), 120.0f * std::sin(a));
+    spawn_ember(g, x, y, 120.0f * fast_cos(a), 120.0f * fast_sin(a));
   }
 }
 

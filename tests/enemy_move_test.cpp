@@ -8,6 +8,7 @@
 #include "game/effects.h"
 #include "game/game_standins.h"
 #include "game/nights.h"
+#include "platform/raster.h"
 #include "tests/enemy_fixture.h"
 
 namespace {
@@ -351,7 +352,7 @@ TEST(enemy_purge, brood_split_and_free_slots) {
   f.g->alive = 299;  // as if one more foe came this tick
   enemy_purge_dead(f.g);
   EXPECT_EQ(f.g->enemy_slot[br].type, (u32)EN_MOTH);  // the freed slot is reused by the split
-  EXPECT_FLOAT_EQ(f.g->enemy_slot[br].kbx, 180.0f * std::cos(0.0f));
+  EXPECT_EQ(f.g->enemy_slot[br].kbx, 180.0f * fast_cos(0.0f));
   EXPECT_EQ(f.g->enemy_slot[br].kb_t, 0.15f);
   EXPECT_EQ(f.g->mote[0].value, 2u);
   EXPECT_EQ(enemy_splits.n, 0);

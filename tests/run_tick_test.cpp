@@ -11,6 +11,7 @@
 #include "game/run_tick.h"
 #include "game/stress_path.h"
 #include "platform/frame_types.h"
+#include "platform/raster.h"
 #include "tests/replay.h"
 
 namespace {
@@ -562,7 +563,7 @@ TEST(run_tick, stress_run_follows_its_path) {
   f32 x0, y0;
   stress_path_point(0, &x0, &y0);
   EXPECT_EQ(x0, 0.0f);
-  EXPECT_NEAR(y0, 30.0f * std::sin(0.6f) * 5.0f, 0.05f);
+  EXPECT_NEAR(y0, 30.0f * fast_sin(0.6f) * 5.0f, 0.05f);
 }
 
 TEST(run_tick, regen_trail_and_xp_bar) {
