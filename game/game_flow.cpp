@@ -7,6 +7,7 @@
 #include "audio/audio_standins.h"
 #include "game/effects.h"
 #include "game/enemies.h"
+#include "game/floor_to_i32.h"
 #include "game/game_standins.h"
 #include "game/game_step.h"
 #include "game/menu_input.h"
@@ -38,16 +39,6 @@ struct keys_of_tick {
 static keys_of_tick split_keys(u32 keys) { return {keys & 0xFFFFu, keys >> 16}; }
 
 static i32 clamp_i32(i32 v, i32 lo, i32 hi) { return v < lo ? lo : (v > hi ? hi : v); }
-
-// floor(v) as i32, clamped in float first (NaN to 0) to a range that leaves
-// room for the camera offsets.
-static i32 floor_to_i32(f32 v) {
-  if (!(v == v)) return 0;
-  f32 f = std::floor(v);
-  if (f < -1.0e9f) f = -1.0e9f;
-  if (f > 1.0e9f) f = 1.0e9f;
-  return (i32)f;
-}
 
 static u32 start_weapon(u32 light) {
   static const u32 weapon_of_light[LIGHT_COUNT] = {0, 2, 3, 7};

@@ -94,14 +94,32 @@ TEST(run_tick, movement_from_rest_release_and_anchor) {
   EXPECT_FLOAT_EQ(g->face_y, 0.70710677f);
 }
 
+// The camera is the floored player minus (320, 260). A position no run
+// reaches (a damaged restore, a runaway push) is held to +-1e9 before the
+// offset, so the camera never wraps to the far side.
 TEST(run_tick, camera_follows_floored_player) {
-  run_fixture f;
-  game_state* g = f.g;
-  g->x = -10.5f;
-  g->y = 7.25f;
-  f.step();
-  EXPECT_EQ(g->cam_x, -11 - 320);
-  EXPECT_EQ(g->cam_y, 7 - 260);
+  struct camera_case {
+    f32 x, y;
+    i32 cam_x, cam_y;
+  };
+  const camera_case cases[] = {
+      {-10.5f, 7.25f, -11 - 320, 7 - 260},
+      {0.0f, -0.5f, -320, -1 - 260},
+      {4095.75f, -4096.0f, 4095 - 320, -4096 - 260},
+      {-3.0e9f, 3.0e9f, -1000000000 - 320, 1000000000 - 260},
+      {-2147483520.0f, -2147483648.0f, -1000000000 - 320, -1000000000 - 260},
+      {-INFINITY, INFINITY, -1000000000 - 320, 1000000000 - 260},
+      {NAN, -NAN, -320, -260},
+  };
+  for (const camera_case& c : cases) {
+    run_fixture f;
+    game_state* g = f.g;
+    g->x = c.x;
+    g->y = c.y;
+    f.step();
+    EXPECT_EQ(g->cam_x, c.cam_x) << c.x;
+    EXPECT_EQ(g->cam_y, c.cam_y) << c.y;
+  }
 }
 
 TEST(run_tick, nova_and_hit_stop_freeze_the_world_but_not_the_shake) {
