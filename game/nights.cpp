@@ -394,8 +394,11 @@ static member_result place_tide_member(game_state* g, night_job* j, u32 k, f32* 
   u32 serial_before = g->en_serial;
   i32 s = id == EN_KNOT ? knot_pair_spawn(g, x, y, j->aim_x, j->aim_y) : enemy_spawn(g, id, x, y);
   if (s < 0) return MEMBER_NO_ROOM;
+  // The serials handed out by this spawn follow serial_before, across the
+  // wrap of the counter too.
+  const u32 handed = g->en_serial - serial_before;
   for (enemy_slot& e : g->enemy_slot) {
-    if (e.type != 0 && !(e.flags & EF_DEAD) && e.serial > serial_before) {
+    if (e.type != 0 && !(e.flags & EF_DEAD) && e.serial - serial_before - 1u < handed) {
       e.flags |= EF_FADE;
       e.aux = 0.6f;
     }

@@ -296,6 +296,27 @@ TEST(night_director, tide_event_forgets_the_trickle_on_night_3) {
   EXPECT_EQ(f.g->dir_timer, night_interval(3, 6));
 }
 
+// Both KNOTs of a tide pair fade in, and only they, wherever the serial
+// counter stands, also when the pair's serials wrap past zero.
+TEST(night_director, tide_knot_pair_fades_in_across_the_serial_wrap) {
+  for (u32 start : {0u, 1000u, 0xFFFFFFFDu, 0xFFFFFFFEu, 0xFFFFFFFFu}) {
+    run_fixture f(3);
+    f.g->no_director = 1;
+    f.g->en_serial = start;
+    i32 older = enemy_spawn(f.g, EN_RILL, 0.0f, 0.0f);
+    night_event_start(f.g, EV_TIDE_INTRO, EN_KNOT, 1, 0);
+    night_director_tick(f.g, k_dt);
+    ASSERT_EQ(count_type(f.g, EN_KNOT), 2u) << start;
+    for (const enemy_slot& e : f.g->enemy_slot) {
+      if (e.type != EN_KNOT) continue;
+      EXPECT_NE(e.serial, 0u) << start;
+      EXPECT_TRUE(e.flags & EF_FADE) << start;
+      EXPECT_EQ(e.aux, 0.6f) << start;
+    }
+    EXPECT_FALSE(f.g->enemy_slot[older].flags & EF_FADE) << start;
+  }
+}
+
 TEST(night_director, warden_summons_first_at_ten_seconds) {
   run_fixture f(1);
   i32 s = enemy_spawn(f.g, EN_WARDEN, 0, 0);
