@@ -525,9 +525,16 @@ static member_result place_member(game_state* g, night_job* j, u32 k, i32 caps[4
   return MEMBER_PLACED;
 }
 
+// Members held back (ring gaps, tide members over their type's cap) cost no
+// budget, so a damaged restored count could hold one tick for minutes. No
+// schedule holds back more than four rings of six gaps in a tick.
+enum { HELD_MEMBERS_PER_TICK = 64 };
+
 // Runs the head jobs within the placement budget. Returns true when the
-// director stops for this tick (a wait, a pause, or the budget spent).
+// director stops for this tick (a wait, a pause, the budget spent, or the
+// held-back members of this tick used up).
 static bool run_jobs(game_state* g, f32 dt, i32* budget, i32 caps[4]) {
+  i32 held_left = HELD_MEMBERS_PER_TICK;
   while (jobs_in_use(g) > 0) {
     if (*budget <= 0) return true;
     night_job* j = &g->night_job[0];
@@ -548,6 +555,7 @@ static bool run_jobs(game_state* g, f32 dt, i32* budget, i32 caps[4]) {
       j->done += 1;
       if (r == MEMBER_HELD) {
         if (wait > 0.0f) j->timer = wait;
+        if (--held_left <= 0 && j->done < j->count) return true;
       } else {
         i64 cost = (i64)g->alive - alive_before;
         *budget -= (i32)(cost < 1 ? 1 : cost);

@@ -391,6 +391,33 @@ TEST(night_director, damaged_restore_is_range_checked) {
   EXPECT_GT(count_type(r.g, EN_RILL), 0u);
 }
 
+// A restored tide job with a huge count whose type is held back by its cap
+// costs no budget per member; the tick still ends after a bounded number of
+// them, and the job goes on in the next tick.
+TEST(night_director, held_back_members_are_bounded_per_tick) {
+  struct held_case {
+    u32 id;
+    u32 live;  // enough of the type alive to hold every member back
+  };
+  const held_case cases[] = {{EN_KNOT, 7}, {EN_SIPHON, 2}, {EN_CHORISTER, 2}};
+  for (const held_case& c : cases) {
+    run_fixture f(3);
+    f.g->no_director = 1;
+    for (u32 i = 0; i < c.live; i++) enemy_spawn(f.g, c.id, 5000.0f + 40.0f * (f32)i, 0.0f);
+    night_event_start(f.g, EV_TIDE_INTRO, c.id, 1, 0);
+    ASSERT_EQ(f.g->jobs, 1u);
+    f.g->night_job[0].count = 1000000;  // as a damaged run file could hold it
+    night_director_tick(f.g, k_dt);
+    ASSERT_EQ(f.g->jobs, 1u) << c.id;
+    const u32 first = f.g->night_job[0].done;
+    EXPECT_GT(first, 0u) << c.id;
+    EXPECT_LE(first, 64u) << c.id;
+    night_director_tick(f.g, k_dt);
+    EXPECT_EQ(f.g->night_job[0].done, 2 * first) << c.id;
+    EXPECT_EQ(count_type(f.g, c.id), c.live) << c.id;
+  }
+}
+
 TEST(night_director, a_night_unfolds_the_same_way_twice) {
   for (u32 night = 0; night < NIGHTS; night++) {
     run_fixture a(night, 777), b(night, 777);
