@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 
+#include "game/game_queries.h"
 #include "game/game_state.h"
 #include "game/game_step.h"
 
@@ -240,6 +241,32 @@ TEST(game_step, chest_evolution_shake_counts_from_this_tick) {
   step(g.get(), KEY_BIT_A);
   ASSERT_EQ(g->rmode, (u32)RMODE_PLAYING);
   EXPECT_EQ(g->trauma, 0.2f);
+}
+
+// A run file can hold any rmode. One outside 0..5 reads as PLAYING, so it
+// must also play as PLAYING: the player moves, START pauses, main may pause.
+TEST(game_step, unknown_rmode_plays_as_it_reads) {
+  for (u32 rmode : {6u, 7u, 255u, 0x80000000u, 0xFFFFFFFFu}) {
+    auto g = in_run(rmode);
+    g->move = 150.0f;
+    EXPECT_EQ(game_mode_index(g.get()), 1u) << rmode;
+    step(g.get(), 0, KEY_BIT_RIGHT);
+    EXPECT_EQ(g->rmode, (u32)RMODE_PLAYING) << rmode;
+    EXPECT_EQ(game_mode_index(g.get()), 1u) << rmode;
+    EXPECT_GT(g->x, 0.0f) << rmode;
+    EXPECT_EQ(game_can_pause(g.get()), 1) << rmode;
+    step(g.get(), KEY_BIT_START);
+    EXPECT_EQ(g->overlay, (u32)OVERLAY_PAUSED) << rmode;
+  }
+  // Restored straight into PAUSED: the run plays once READY is over.
+  auto p = in_run(9);
+  p->move = 150.0f;
+  p->overlay = OVERLAY_PAUSED;
+  step(p.get(), KEY_BIT_B);
+  for (int i = 0; i < 70; i++) step(p.get(), 0, KEY_BIT_RIGHT);
+  EXPECT_EQ(p->overlay, (u32)OVERLAY_NONE);
+  EXPECT_EQ(p->rmode, (u32)RMODE_PLAYING);
+  EXPECT_GT(p->x, 0.0f);
 }
 
 TEST(game_step, select_toggles_perf_outside_the_title_with_l2) {
