@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "game/effects.h"
 #include "game/game_standins.h"
 #include "game/level_curve.h"
 #include "game/game_step.h"
@@ -455,51 +456,86 @@ TEST(run_tick, parallax_scrolls_wrap_and_stop_in_stasis) {
   EXPECT_LT(g->scroll1_x, 640.0f);
 }
 
-TEST(run_tick, stasis_banner_counts_down_and_fades) {
-  run_fixture f;
-  game_state* g = f.g;
-  g->stasis = 0.5f;
-  g->banner.active = 1;
-  g->banner.hold = 10;
-  std::memcpy(g->banner.text, "STASIS 9", 9);
-  std::memcpy(g->banner_queue[0].text, "STASIS 4", 9);
-  std::memcpy(g->banner_queue[1].text, "ELITE", 6);
-  g->minor_qn = 2;
-  f.step();
-  EXPECT_STREQ((const char*)g->banner.text, "STASIS 1");
-  f.steps(28);  // age 29 while stasis runs: held at age - 8 at least
-  EXPECT_EQ(g->banner.age, 29u);
-  EXPECT_EQ(g->banner.hold, 21u);
-  EXPECT_EQ(g->minor_qn, 2u);
-  f.step();  // stasis runs out in this tick (30 ticks of 0.5 s)
-  EXPECT_EQ(g->stasis, 0.0f);
-  EXPECT_EQ(g->banner.hold, 21u);
-  EXPECT_EQ(g->minor_qn, 1u);  // the queued STASIS banner is dropped
-  EXPECT_STREQ((const char*)g->banner_queue[0].text, "ELITE");
-  // Fades out within 24 ticks, then the next banner shows.
-  u32 n = 0;
-  while (std::strcmp((const char*)g->banner.text, "ELITE") != 0 && n < 40) {
-    f.step();
-    n++;
+// The stasis banner through the run tick: a running countdown rewrites the
+// shown "STASIS " banner with the seconds left rounded up and keeps it from
+// fading; when stasis runs out it fades within 24 ticks and the queued
+// "STASIS " banners are dropped; a queued one whose turn comes after stasis
+// is skipped, while stasis runs it shows.
+TEST(run_tick, stasis_banner) {
+  struct banner_check {
+    u32 ticks;           // stepped before the check; 0 ends the list
+    const char* shown;   // "" when no banner shows
+    u32 queued;
+    const char* next;    // first queued text, or null: not checked
+    i32 hold, age;       // -1: not checked
+  };
+  struct stasis_case {
+    const char* name;
+    f32 stasis;
+    const char* shown;  // null: none, the queue waits behind nothing
+    u32 shown_hold;
+    const char* queued[2];
+    banner_check checks[6];
+  };
+  const stasis_case cases[] = {
+      {"countdown holds, then fades and drops the queued stasis banner",
+       0.5f,
+       "STASIS 9",
+       10,
+       {"STASIS 4", "ELITE"},
+       {{1, "STASIS 1", 2, "STASIS 4", 10, 1},
+        {28, "STASIS 1", 2, "STASIS 4", 21, 29},  // held at age - 8
+        {1, "STASIS 0", 1, "ELITE", 21, 30},      // 30 ticks of 0.5 s: over; duration = age - 9
+        {23, "STASIS 0", 1, "ELITE", 21, 53},
+        {1, "ELITE", 0, nullptr, 60, 0}}},
+      {"queued stasis banner skipped after stasis",
+       0.0f,
+       nullptr,
+       0,
+       {"STASIS 3", "WARDEN"},
+       {{1, "WARDEN", 0, nullptr, 60, 0}, {92, "WARDEN", 0, nullptr, 60, 92}, {1, "", 0, nullptr, -1, -1}}},
+      {"queued stasis banner skipped behind a shown one",
+       0.0f,
+       "FIRST",
+       60,
+       {"STASIS 5", "AFTER"},
+       {{92, "FIRST", 2, "STASIS 5", 60, 92}, {1, "AFTER", 0, nullptr, 60, 0}}},
+      {"queued stasis banner shows while stasis runs",
+       5.0f,
+       "FIRST",
+       60,
+       {"STASIS 5", nullptr},
+       {{92, "FIRST", 1, "STASIS 5", 60, 92}, {1, "STASIS 4", 0, nullptr, 60, 0}}},  // 5 - 93/60 s left
+  };
+  for (const stasis_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    run_fixture f;
+    game_state* g = f.g;
+    show_tip(g, c.shown ? c.shown : "PLACEHOLDER");
+    for (const char* q : c.queued)
+      if (q) show_tip(g, q);
+    if (c.shown) g->banner.hold = c.shown_hold;
+    else g->banner = {};
+    g->stasis = c.stasis;
+    u32 at = 0;
+    for (const banner_check& k : c.checks) {
+      if (k.ticks == 0) break;
+      f.steps(k.ticks);
+      at += k.ticks;
+      const char* shown = g->banner.active ? (const char*)g->banner.text : "";
+      EXPECT_STREQ(shown, k.shown) << "tick " << at;
+      EXPECT_EQ(g->minor_qn, k.queued) << "tick " << at;
+      if (k.next) {
+        EXPECT_STREQ((const char*)g->banner_queue[0].text, k.next) << "tick " << at;
+      }
+      if (k.hold >= 0) {
+        EXPECT_EQ(g->banner.hold, (u32)k.hold) << "tick " << at;
+      }
+      if (k.age >= 0) {
+        EXPECT_EQ(g->banner.age, (u32)k.age) << "tick " << at;
+      }
+    }
   }
-  EXPECT_LE(n, 24u);
-  EXPECT_EQ(g->banner.age, 0u);
-}
-
-TEST(run_tick, queued_stasis_banner_dropped_when_stasis_is_over) {
-  run_fixture f;
-  game_state* g = f.g;
-  std::memcpy(g->banner_queue[0].text, "STASIS 3", 9);
-  std::memcpy(g->banner_queue[1].text, "WARDEN", 7);
-  g->banner_queue[1].hold = 60;
-  g->minor_qn = 2;
-  f.step();
-  EXPECT_STREQ((const char*)g->banner.text, "WARDEN");
-  EXPECT_EQ(g->minor_qn, 0u);
-  f.steps(92);
-  EXPECT_EQ(g->banner.active, 1u);
-  f.step();  // age 93 = hold + 33
-  EXPECT_EQ(g->banner.active, 0u);
 }
 
 TEST(run_tick, embers_hurt_move_and_expire) {
