@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -126,8 +127,12 @@ int32_t read_battery() {
     ssize_t n = os.read(fd, buf, sizeof buf - 1);
     if (n > 0) {
       buf[n] = 0;
-      int v;
-      if (std::sscanf(buf, "%d", &v) == 1) value = v;
+      // Anyone can write this file: a number out of range, or too large to
+      // parse, is no reading rather than a percent the HUD cannot show.
+      char* end;
+      errno = 0;
+      long v = std::strtol(buf, &end, 10);
+      if (end != buf && errno == 0 && v >= 0 && v <= 100) value = (int32_t)v;
     }
   }
   os.close(fd);

@@ -11,7 +11,8 @@ struct lod_state {
 // Level-of-detail hysteresis on the frame's operation count.
 void lod_update(lod_state* s, uint32_t ops, uint32_t high, uint32_t low);
 
-// The battery percent from the firmware's file, -1 when it cannot be read.
+// The battery percent 0..100 from the firmware's file, -1 when it cannot be
+// read or holds anything else.
 int32_t read_battery();
 
 // The whole program: options, start-up, frame loop, shut-down; returns the
