@@ -1,17 +1,20 @@
 #include "platform/input.h"
 
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <linux/input.h>
 
+#include "platform/frame_types.h"
 #include "platform/os_seam.h"
 
 const uint16_t key_codes[KEY_COUNT] = {
     KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT, KEY_SPACE, KEY_LEFTCTRL, KEY_LEFTSHIFT, KEY_LEFTALT,
     KEY_E,  KEY_T,    KEY_TAB,  KEY_BACKSPACE, KEY_RIGHTCTRL, KEY_ENTER, KEY_ESC,
 };
-enum { KEY_INDEX_MENU = 14, TAP_FRAMES = 6 };
+enum { TAP_FRAMES = 6 };
+static const int menu_index = std::countr_zero((uint32_t)KEY_BIT_MENU);
 
 void input_open(key_state* k) {
   std::memset(k, 0, sizeof *k);
@@ -74,7 +77,7 @@ int input_read(key_state* k) {
   return power;
 }
 
-int input_menu(const key_state* k) { return k->pressed[KEY_INDEX_MENU] || k->held[KEY_INDEX_MENU]; }
+int input_menu(const key_state* k) { return k->pressed[menu_index] || k->held[menu_index]; }
 
 void input_masks(key_state* k, uint16_t* down, uint16_t* pressed) {
   uint16_t d = 0, p = 0;

@@ -6,8 +6,6 @@
 #include <emmintrin.h>
 #endif
 
-typedef int64_t i64;
-
 u32* raster_target = nullptr;
 u32 raster_ops = 0;
 int raster_vector_path = 1;

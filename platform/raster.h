@@ -5,12 +5,9 @@
 #pragma once
 #include <cstdint>
 
-typedef uint32_t u32;
-typedef int32_t i32;
-typedef int16_t i16;
-typedef float f32;
+#include "platform/base_types.h"
 
-enum { RASTER_W = 640, RASTER_H = 480, RASTER_HUD_ROWS = 40, RASTER_PIXELS = 640 * 480 };
+enum { RASTER_W = 640, RASTER_H = 480, RASTER_HUD_ROWS = 40, RASTER_PIXELS = RASTER_W * RASTER_H };
 
 extern u32* raster_target;      // 640x480 pixels 0x00RRGGBB, stride 640
 extern u32 raster_ops;          // frame operation counter, wraps silently

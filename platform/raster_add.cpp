@@ -12,9 +12,6 @@
 #include <arm_acle.h>
 #endif
 
-typedef uint64_t u64;
-typedef int64_t i64;
-
 // Four-lane vectors in GCC's generic vector syntax: one source that becomes
 // SSE2 on the host and NEON on the handheld. Float lanes run the very same
 // IEEE operations as the scalar code, so both paths give the same pixels.
