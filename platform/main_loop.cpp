@@ -44,6 +44,8 @@ static const char game_id[] = "kolvarine";
 enum : uint32_t { BUILD_NUMBER = 2796338494u };
 enum : long { FRAME_NS = 16666666, NS_PER_SECOND = 1000000000 };
 enum { BENCH_FRAMES = 600, RENDER_RING = 120, DIR_MAX = 4096 };
+static const uint32_t SEED_MIX = 0x9E3779B1u;  // spreads each clock's seconds over the seed's bits
+static const float MEAN_WEIGHT = 0.1f;         // weight of a new frame in the running means
 
 // Feeding the helper, in frames of the sound stream. The queue target starts
 // at four blocks and grows by a block each time the output runs empty, up to
@@ -235,8 +237,8 @@ static void frame_info_fill(frame_info* f) {
   struct timespec ts;
   os.clock_gettime(CLOCK_MONOTONIC, &ts);
   time_t wall = os.time(nullptr);
-  uint32_t mono = (uint32_t)ts.tv_sec * 0x9E3779B1u ^ (uint32_t)ts.tv_nsec;
-  f->seed = mono ^ ((uint32_t)wall * 0x9E3779B1u);
+  uint32_t mono = (uint32_t)ts.tv_sec * SEED_MIX ^ (uint32_t)ts.tv_nsec;
+  f->seed = mono ^ ((uint32_t)wall * SEED_MIX);
   struct tm tmv;
   f->date = localtime_r(&wall, &tmv) ? (tmv.tm_year + 1900) * 10000 + (tmv.tm_mon + 1) * 100 + tmv.tm_mday : 0;
 }
@@ -481,7 +483,7 @@ static void present_frame(game_state* g, frame_times* t) {
   double present = 0;
   if (display.map) present = display_present(&display, back_buffer, sx, sy, flash);
   t->present_ms = (float)present;
-  loop.present_ms += (t->present_ms - loop.present_ms) * 0.1f;
+  loop.present_ms += (t->present_ms - loop.present_ms) * MEAN_WEIGHT;
 }
 
 // ---------------------------------------------------------------------------
@@ -563,7 +565,7 @@ static int run_frame(game_state* g) {
 
   feed_audio(g);
   t.logic_ms = (float)((monotonic_seconds() - t.t0) * 1000.0);
-  loop.logic_ms += (t.logic_ms - loop.logic_ms) * 0.1f;
+  loop.logic_ms += (t.logic_ms - loop.logic_ms) * MEAN_WEIGHT;
   if (!opt.bench) cpufreq_set_boost(&cpu, game_wants_boost(g));
 
   render_frame(g, &t);
