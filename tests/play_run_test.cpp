@@ -40,7 +40,7 @@ TEST(play_run, steps_the_game_and_writes_the_shot) {
 }
 
 // The example the README gives a newcomer must start a run: START on the
-// title opens the light page, A takes the light, A the first night.
+// title opens the night page, A takes THE FIRST NIGHT, A the first light.
 TEST(play_run, readme_example_starts_a_run) {
   static key_script s;
   char err[256];
