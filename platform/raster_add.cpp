@@ -1,3 +1,6 @@
+// Additive and darkening primitives. Sections: saturating byte arithmetic;
+// float helpers; disc masks; pixel and square; glow; disc stamp and shade;
+// line; rings; self-tests.
 #include "platform/raster_add.h"
 
 #include <cmath>
