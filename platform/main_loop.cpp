@@ -59,13 +59,14 @@ enum : uint32_t {
   BLOCKS_BEFORE_FILE_WORK = 15,
   STARVED_AFTER_BLOCKS = 6,  // an empty queue before this many blocks is the start, not a starve
 };
+static_assert(QUEUE_TARGET_START == 3200 && QUEUE_TARGET_MAX == 4800 && QUEUE_BEFORE_FILE_WORK == 12000);
 
 // Seconds between the loop's periodic chores, and the lengths that count as
 // unusual.
 static const double STATUS_PERIOD = 1.0, PERF_PERIOD = 5.0, FPS_WINDOW = 0.5;
 static const double SLEEP_GAP_MS = 2000.0;     // a frame gap longer than this was a sleep
 static const double SLOW_FILE_WORK = 0.05;     // file work this long is reported
-static const double PAN_WAITS_FOR_DISPLAY = 0.002;  // a mean pan this long already paces the loop
+static const double PAN_WAITS_FOR_DISPLAY = 0.002;  // a mean pan longer than this paces the loop
 
 // Shared with the signal handlers.
 static volatile sig_atomic_t running;
