@@ -1,3 +1,8 @@
+// Nights and the event director. Sections, in order: the night catalogue
+// (names, schedules, phases, unlocks); the trickle (debt, target, picks);
+// the schedule and its jobs (boss cards, rings, dropped events, full pools,
+// tide jobs, packs, the trickle's KNOT pairs and 300 cap); the bosses and the
+// ECLIPSE; damaged restored state; whole nights replayed; the stress scene.
 #include <gtest/gtest.h>
 
 #include <cmath>
