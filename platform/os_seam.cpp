@@ -32,6 +32,12 @@ os_seam os = real_os;
 
 void os_seam_reset() { os = real_os; }
 
+double monotonic_seconds() {
+  struct timespec ts;
+  os.clock_gettime(CLOCK_MONOTONIC, &ts);
+  return (double)ts.tv_sec + (double)ts.tv_nsec / 1e9;
+}
+
 // ---- File calls ----------------------------------------------------------------
 
 static int real_file_open(const char* path, int flags, int mode) { return ::open(path, flags, mode); }
