@@ -1,6 +1,8 @@
 // meta.txt: the writer's exact text, the parser's clamps, the loader's
 // fallbacks and salvage, the save's rotation, and the save under a kill or
 // an injected error at every file call.
+// Sections: the text (writer, defaults, parser) - loading - saving - faults
+// during meta_save - the queries (item_offer_state, lights with dawn).
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -276,6 +278,8 @@ meta_progress record_with_gold(u32 gold, u32 serial) {
 // A file with a good line and a wrong sum.
 const std::string damaged_text = "KOLVARINE 1\ngold 77\nserial 3\nsum 00000000\n";
 
+// ---- Loading ---------------------------------------------------------------------
+
 TEST(meta_load, fallbacks_salvage_and_lines) {
   std::string a = file_of(record_with_gold(100, 2)), b = file_of(record_with_gold(200, 3)),
               c = file_of(record_with_gold(300, 4));
@@ -349,6 +353,8 @@ TEST(meta_load, crlf_file_and_size_limit) {
   meta_defaults(&d);
   EXPECT_TRUE(same(m, d));
 }
+
+// ---- Saving ----------------------------------------------------------------------
 
 TEST(meta_save, rotation_of_backups) {
   meta_files f;
@@ -588,7 +594,7 @@ TEST(meta_save_faults, error_at_each_call) {
     }
 }
 
-// ---- item_offer_state ----------------------------------------------------------
+// ---- Queries -----------------------------------------------------------------------
 
 TEST(meta_queries, item_offer_state) {
   auto g = std::make_unique<game_state>();
