@@ -6,7 +6,8 @@
 #include "game/game_standins.h"
 #include "platform/raster.h"
 #include "platform/rumble.h"
-#include "progress/progress_standins.h"
+#include "progress/run_image.h"
+#include "progress/save_requests.h"
 #include "render/render_standins.h"
 
 

@@ -48,7 +48,7 @@ enum option_id : u32 {
 };
 // File request bits of io_req.
 enum : u32 {
-  IO_CHECKPOINT = 0x1, IO_META = 0x2, IO_LAST_RUN = 0x8, IO_REMOVE_RUN = 0x10, IO_OLD_BANKED = 0x20,
+  IO_CHECKPOINT = 0x1, IO_META = 0x2, IO_RESULTS = 0x4, IO_LAST_RUN = 0x8, IO_REMOVE_RUN = 0x10, IO_OLD_BANKED = 0x20,
   IO_OLD_UNBANKED = 0x40, IO_RESET = 0x80, IO_DURABLE = 0x100,
 };
 

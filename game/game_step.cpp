@@ -14,7 +14,8 @@
 #include "game/run_tick.h"
 #include "platform/raster.h"
 #include "platform/rumble.h"
-#include "progress/progress_standins.h"
+#include "progress/input_log.h"
+#include "progress/run_image.h"
 
 enum : u32 {
   K_UP = KEY_BIT_UP, K_DOWN = KEY_BIT_DOWN, K_A = KEY_BIT_A, K_B = KEY_BIT_B, K_X = KEY_BIT_X, K_Y = KEY_BIT_Y,
@@ -63,8 +64,7 @@ static void fill_title_header(game_state* g) {
   std::memset(&g->sav, 0, sizeof g->sav);
   run_save_header* h = &g->sav;
   h->sav_serial = g->snap.snap_serial;
-  f32 ms = g->t * 1000.0f;
-  h->sav_t_ms = ms > 0.0f ? (ms < 4294967040.0f ? (u32)ms : 4294967040u) : 0;
+  h->sav_t_ms = run_elapsed_ms(g->t);
   h->sav_level = g->level;
   h->sav_kills = g->kills;
   h->sav_orb = g->orb;
