@@ -133,10 +133,18 @@ static int meta_is_salvaged() {
 }
 
 // A file whose run the meta record has banked is never loaded: its gold
-// would be banked twice. A salvaged record may have lost lines, so the file
-// is then kept aside instead of deleted.
-static void already_banked(const char* dir, u32 file, u32 serial, u32 banked) {
+// would be banked twice. An older version's file is kept as run.old, where
+// its BANK would have moved it (a save cut off after meta.txt held its gold),
+// and a salvaged record may have lost lines, so its files are kept aside too;
+// only a file of this build under a trusted record is deleted.
+static void already_banked(const char* dir, u32 file, u32 serial, u32 banked, int older) {
   const char* name = run_file_names[file];
+  if (older) {
+    std::printf("save: %s holds run %u from an older version, already banked (banked %u); kept unloaded\n", name,
+                serial, banked);
+    keep_file(dir, name, run_old_name);
+    return;
+  }
   if (meta_is_salvaged()) {
     std::printf("save: %s holds run %u, already banked by a salvaged meta.txt (banked %u); kept unloaded\n", name,
                 serial, banked);
@@ -215,7 +223,7 @@ void load_suspended_run(game_state* g, const char* dir) {
       continue;
     }
     if (h.sav_serial <= g->meta.banked) {
-      already_banked(dir, i, h.sav_serial, g->meta.banked);
+      already_banked(dir, i, h.sav_serial, g->meta.banked, check == RUN_IMAGE_OLDER);
       continue;
     }
     if (check == RUN_IMAGE_OLDER) {
