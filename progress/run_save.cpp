@@ -75,10 +75,12 @@ static void keep_under_old_names(u32 mask) {
     if (mask & bit(i)) keep_file(run_save.dir, run_file_names[i], run_file_old_names[i]);
 }
 
+// The offered file goes last: cut off part-way, the run is still offered as
+// it was, never from one of its other files.
 void run_save_move_older_aside() {
   u32 first = run_save.older_index < RUN_FILES ? run_save.older_index : (u32)RUN_SAV;
-  keep_file(run_save.dir, run_file_names[first], run_old_name);
   keep_under_old_names((run_save.older_mask | run_save.older_other_mask) & ~bit(first));
+  keep_file(run_save.dir, run_file_names[first], run_old_name);
   run_save.older_mask = 0;
   run_save.older_other_mask = 0;
   run_save.older_index = RUN_FILES;

@@ -19,12 +19,13 @@ static int save_meta(game_state* g) {
   return !g->meta_dirty;
 }
 
-// meta.txt goes last: a kill part-way leaves either the old progress whole
-// (meta.txt still in place, its run files perhaps moved) or the reset one.
+// meta.txt goes last and run.sav after its backups: cut off part-way, the
+// old progress loads whole, with its run or that run's pending gold, never
+// an older checkpoint of it; or the reset progress does.
 static void reset_progress() {
   static const char* const moves[][2] = {
-      {"meta.tmp", "meta.tmp.old"}, {"meta.bak", "meta.bak.old"}, {"run.sav", "run.old"},
-      {"run.tmp", "run.tmp.old"},   {"run.bak", "run.bak.old"},   {"meta.txt", "meta.old"},
+      {"meta.tmp", "meta.tmp.old"}, {"meta.bak", "meta.bak.old"}, {"run.bak", "run.bak.old"},
+      {"run.tmp", "run.tmp.old"},   {"run.sav", "run.old"},       {"meta.txt", "meta.old"},
   };
   for (const auto& m : moves) keep_file(run_save.dir, m[0], m[1]);
   run_save.older_mask = 0;

@@ -502,8 +502,8 @@ TEST(save_requests, progress_reset) {
   f.flush(IO_RESET);
   EXPECT_EQ(f.out.substr(0, f.out.find("save: progress reset")),
             "save: meta.tmp renamed to meta.tmp.old\nsave: meta.bak renamed to meta.bak.old\n"
-            "save: run.sav renamed to run.old\nsave: run.tmp renamed to run.tmp.old\n"
-            "save: run.bak renamed to run.bak.old\nsave: meta.txt renamed to meta.old.2\n");
+            "save: run.bak renamed to run.bak.old\nsave: run.tmp renamed to run.tmp.old\n"
+            "save: run.sav renamed to run.old\nsave: meta.txt renamed to meta.old.2\n");
   EXPECT_NE(f.out.find("save: progress reset: meta.txt -> meta.old, run.sav -> run.old (their .tmp and .bak: .old "
                        "too)\n"),
             std::string::npos);
