@@ -64,34 +64,39 @@ void remove_save_file(const char* dir, const char* name) {
     std::printf("save: cannot delete %s: %s\n", name, std::strerror(errno));
 }
 
-void run_save_keep_damaged() {
+// The load works in the directory it is given, the requests in the one
+// saving was started with.
+static void keep_damaged_in(const char* dir) {
   for (u32 i = 0; i < RUN_FILES; i++)
-    if (run_save.damaged_mask & bit(i)) keep_file(run_save.dir, run_file_names[i], run_bad_name);
+    if (run_save.damaged_mask & bit(i)) keep_file(dir, run_file_names[i], run_bad_name);
   run_save.damaged_mask = 0;
 }
+void run_save_keep_damaged() { keep_damaged_in(run_save.dir); }
 
-static void keep_under_old_names(u32 mask) {
+static void keep_under_old_names(const char* dir, u32 mask) {
   for (u32 i = 0; i < RUN_FILES; i++)
-    if (mask & bit(i)) keep_file(run_save.dir, run_file_names[i], run_file_old_names[i]);
+    if (mask & bit(i)) keep_file(dir, run_file_names[i], run_file_old_names[i]);
 }
 
 // The offered file goes last: cut off part-way, the run is still offered as
 // it was, never from one of its other files.
-void run_save_move_older_aside() {
+static void move_older_aside_in(const char* dir) {
   u32 first = run_save.older_index < RUN_FILES ? run_save.older_index : (u32)RUN_SAV;
-  keep_under_old_names((run_save.older_mask | run_save.older_other_mask) & ~bit(first));
-  keep_file(run_save.dir, run_file_names[first], run_old_name);
+  keep_under_old_names(dir, (run_save.older_mask | run_save.older_other_mask) & ~bit(first));
+  keep_file(dir, run_file_names[first], run_old_name);
   run_save.older_mask = 0;
   run_save.older_other_mask = 0;
   run_save.older_index = RUN_FILES;
   run_save.older_pending = 0;
   run_save.last_synced = 1;
 }
+void run_save_move_older_aside() { move_older_aside_in(run_save.dir); }
 
-void run_save_protect_older() {
-  keep_under_old_names(run_save.older_other_mask);
+static void protect_older_in(const char* dir) {
+  keep_under_old_names(dir, run_save.older_other_mask);
   run_save.older_other_mask = 0;
 }
+void run_save_protect_older() { protect_older_in(run_save.dir); }
 
 u32 run_save_bank_pending(game_state* g) {
   meta_progress* m = &g->meta;
@@ -172,15 +177,15 @@ static void take_valid(game_state* g, const char* dir, u32 file, u32 size, const
   std::printf("save: %s holds run %u (%u:%02u, LV %u); CONTINUE%s\n", run_file_names[file], h->sav_serial,
               h->sav_t_ms / MS_PER_MINUTE, h->sav_t_ms / MS_PER_SECOND % SECONDS_PER_MINUTE, h->sav_level,
               from[file]);
-  run_save_keep_damaged();
+  keep_damaged_in(dir);
   if (older) {
     if (run_save.older_index < RUN_FILES) {
       run_save.older_mask = older;
-      run_save_move_older_aside();
+      move_older_aside_in(dir);
       std::printf("save: suspended run of an older version renamed to run.old\n");
     } else {
       run_save.older_other_mask = older;
-      run_save_protect_older();
+      protect_older_in(dir);
     }
   }
   if (file == RUN_TMP) {
@@ -248,7 +253,7 @@ void load_suspended_run(game_state* g, const char* dir) {
 
   if (g->sav_state == 0) {
     if (run_save.older_index < RUN_FILES) {
-      run_save_keep_damaged();
+      keep_damaged_in(dir);
       u32 serial = older_serial[run_save.older_index];
       for (u32 i = 0; i < RUN_FILES; i++)
         if ((older & bit(i)) && older_serial[i] == serial) run_save.older_mask |= bit(i);

@@ -492,6 +492,22 @@ TEST(save_requests, older_file_beside_a_valid_backup_survives_checkpoints) {
   EXPECT_EQ(f.gold_in("run.bak"), 170u);
 }
 
+// An older version's run.tmp alone is not offered; the first checkpoint,
+// which writes run.tmp, keeps it as run.tmp.old first.
+TEST(save_requests, an_older_run_tmp_is_kept_before_a_checkpoint_writes_there) {
+  request_fixture f;
+  const std::string older = older_file(6, 70);
+  write_text(f.d.at("run.tmp"), older);
+  CaptureStdout();
+  load_suspended_run(f.g.get(), f.d.path.c_str());
+  EXPECT_EQ(GetCapturedStdout(), "");
+  EXPECT_EQ(f.g->sav_state, 0u);
+  f.checkpoint(10, IO_CHECKPOINT | IO_DURABLE);
+  EXPECT_EQ(f.out.substr(0, f.out.find('\n') + 1), "save: run.tmp renamed to run.tmp.old\n");
+  EXPECT_EQ(read_text(f.d.at("run.tmp.old")), older);
+  EXPECT_EQ(f.gold_in("run.sav"), 10u);
+}
+
 // RESET PROGRESS keeps every meta and run file under its .old name (numbered
 // when taken) and writes fresh progress.
 TEST(save_requests, progress_reset) {
