@@ -28,6 +28,8 @@ int audio_speaker_preset();
 int32_t audio_bind(game_state* g);
 void audio_restore_binding(int32_t previous);
 void audio_request_menu_sound(uint32_t variant);
+// The weapon-fire sound of weapon 0..7 (the first request of a tick counts).
+void audio_request_weapon_fire(uint32_t weapon);
 int audio_screen_is_open();
 void audio_screen_close();
 void audio_settings_save();

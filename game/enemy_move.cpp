@@ -7,6 +7,7 @@
 #include "game/enemy_grid.h"
 #include "game/effects.h"
 #include "game/game_standins.h"
+#include "game/weapons.h"
 
 spawn_used_list enemy_used_points;
 f32 enemy_sep_x[320], enemy_sep_y[320];
