@@ -8,13 +8,11 @@
 // Item ids: 0..7 weapons, 8..20 passives, 21 and 22 the fallback offers. An
 // item of 256 + w in a chest is the evolution of weapon w; the evolution's
 // icon and name index is 23 + w.
-enum item_id : u32 {
+enum : u32 {
   IT_LANCE = 0, IT_FLARE = 1, IT_ARC = 2, IT_HALO = 3, IT_SATELLITES = 4, IT_FIREWORK = 5, IT_STARFALL = 6,
   IT_PRISM = 7, IT_EMBER_HEART = 8, IT_SHELL = 9, IT_VESSEL = 10, IT_BLOOM = 11, IT_CLOCKWORK = 12, IT_LENS = 13,
   IT_TAILWIND = 14, IT_HOURGLASS = 15, IT_TWIN = 16, IT_DRIFT = 17, IT_LODESTONE = 18, IT_CLOVER = 19,
   IT_CROWN = 20, IT_GOLD = 21, IT_HEAL = 22,
-};
-enum : u32 {
   WEAPON_IDS = 8,         // ids 0..7
   ITEM_LAST_REAL = 20,    // the last weapon or passive id
   ITEM_IDS = 23,          // with the two fallback offers
@@ -30,7 +28,7 @@ enum : u32 {
 };
 
 // Power-up rank slots, in the order of the run snapshot's ranks.
-enum power_up_id : u32 {
+enum : u32 {
   PU_MIGHT = 0, PU_ARMOR = 1, PU_MAX_HP = 2, PU_RECOVERY = 3, PU_COOLDOWN = 4, PU_AREA = 5, PU_SPEED = 6,
   PU_DURATION = 7, PU_AMOUNT = 8, PU_MOVE = 9, PU_MAGNET = 10, PU_LUCK = 11, PU_GROWTH = 12, PU_GREED = 13,
   PU_REVIVAL = 14, PU_REROLL = 15, PU_SKIP = 16, PU_BANISH = 17,

@@ -7,7 +7,7 @@
 #include "game/game_state.h"
 
 enum : u32 { PROJECTILE_SLOTS = 160, WEAPON_STRIKE_SLOTS = 16, SHOCK_MARK_SLOTS = 16 };
-enum projectile_kind : u32 {
+enum : u32 {
   PROJ_FREE = 0, PROJ_BOLT = 1, PROJ_KNIFE = 2, PROJ_SLASH = 3, PROJ_ROCKET = 4, PROJ_SPARK = 5, PROJ_PRISM = 6,
 };
 // Hit-test modes: circles weapons can hit, circles that hurt the player.
