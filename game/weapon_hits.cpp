@@ -38,10 +38,12 @@ int shape_touches(const hit_shape* q, f32 cx, f32 cy, f32 cr) {
   return dist2(cx, cy, q->x0, q->y0) <= rr * rr;
 }
 
-// The parts of an enemy with a valid record; the count comes back from
-// run.sav, so it is bounded by the array.
+// The parts of an enemy with a valid record; only THE LOW BELL's record has
+// them (its moor ends), so no other enemy's record is read: on the tide and
+// orchard nights every query tests every enemy this way. The count comes
+// back from run.sav, so it is bounded by the array.
 u32 part_count(const game_state* g, u32 slot) {
-  if (!enemy_has_ext(g, slot)) return 0;
+  if (g->enemy_slot[slot].type != EN_LOW_BELL || !enemy_has_ext(g, slot)) return 0;
   u32 n = g->enemy_ext[slot].tide.part_count;
   return n < ENEMY_PARTS_MAX ? n : ENEMY_PARTS_MAX;
 }
@@ -77,6 +79,12 @@ i32 enemy_hit_circle(game_state* g, u32 slot, u32 mode, f32 x, f32 y, f32 r) {
   const enemy_slot* e = live_enemy(g, slot);
   if (!e) return -1;
   if (root_kind(e)) return root_circle_hit(g, slot, mode == HIT_HARMFUL ? 1u : 0u, x, y, r) ? 0 : -1;
+  // Most enemies are their body alone; on two nights every query asks this
+  // of every enemy.
+  if (e->type != EN_LOW_BELL) {
+    const f32 rr = e->r + r;
+    return dist2(e->x, e->y, x, y) <= rr * rr ? 0 : -1;
+  }
   const hit_shape q = {false, x, y, x, y, r};
   return shape_hit(g, slot, mode, e, &q);
 }
