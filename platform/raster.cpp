@@ -1,13 +1,10 @@
 #include "platform/raster.h"
 
-#include <cassert>
 #include <cmath>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-
-typedef int64_t i64;
 
 u32* raster_target = nullptr;
 u32 raster_ops = 0;
@@ -334,10 +331,14 @@ void blit(const u32* src, i32 stride, i32 sx, i32 sy, i32 w, i32 h, i32 dx, i32 
   if (ddy < 0) { ssy -= ddy; hh += ddy; ddy = 0; }
   if (ddx + ww > RASTER_W) ww = RASTER_W - ddx;
   if (ddy + hh > RASTER_H) hh = RASTER_H - ddy;
+  // A source rectangle reaching left of, above or past the right edge of its
+  // image copies only the part inside it, which stays where it would have
+  // landed. The image's height is not known here: rows below it are the
+  // caller's to keep out.
+  if (ssx < 0) { ddx -= ssx; ww += ssx; ssx = 0; }
+  if (ssy < 0) { ddy -= ssy; hh += ssy; ssy = 0; }
+  if (ssx + ww > stride) ww = stride - ssx;
   if (ww <= 0 || hh <= 0) return;
-  // The source rectangle is the caller's promise; a broken one reads outside
-  // the source image.
-  assert(ssx >= 0 && ssy >= 0 && ssx + ww <= stride);
   raster_ops += ((u32)ww * (u32)hh) >> 2;
   for (i64 k = 0; k < hh; k++)
     std::memmove(raster_target + (ddy + k) * RASTER_W + ddx, src + (ssy + k) * stride + ssx,
