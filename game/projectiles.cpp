@@ -24,30 +24,29 @@ const u32 BOLT_SPARK_COLOUR = 0x37E0FF;
 
 void free_projectile(projectile* p) { std::memset(p, 0, sizeof *p); }
 
+// A coordinate kept within [lo, hi], its velocity turned inward; 1 when it
+// bounced.
+int bounce_axis(f32* pos, f32* vel, f32 lo, f32 hi) {
+  if (*pos < lo) {
+    *pos = lo;
+    if (*vel < 0.0f) *vel = -*vel;
+    return 1;
+  }
+  if (*pos > hi) {
+    *pos = hi;
+    if (*vel > 0.0f) *vel = -*vel;
+    return 1;
+  }
+  return 0;
+}
+
 // A prism stays inside the view; a bounce shows and, for KALEIDOSCOPE,
 // starts a ring at most every quarter second.
 void bounce_prism(game_state* g, projectile* p, const weapon_slot* w) {
   const f32 lo_x = (f32)g->cam_x + p->hit_r, hi_x = (f32)g->cam_x + 640.0f - p->hit_r;
   const f32 lo_y = (f32)g->cam_y + 40.0f + p->hit_r, hi_y = (f32)g->cam_y + 480.0f - p->hit_r;
-  int bounced = 0;
-  if (p->x < lo_x) {
-    p->x = lo_x;
-    p->vx = p->vx < 0.0f ? -p->vx : p->vx;
-    bounced = 1;
-  } else if (p->x > hi_x) {
-    p->x = hi_x;
-    p->vx = p->vx > 0.0f ? -p->vx : p->vx;
-    bounced = 1;
-  }
-  if (p->y < lo_y) {
-    p->y = lo_y;
-    p->vy = p->vy < 0.0f ? -p->vy : p->vy;
-    bounced = 1;
-  } else if (p->y > hi_y) {
-    p->y = hi_y;
-    p->vy = p->vy > 0.0f ? -p->vy : p->vy;
-    bounced = 1;
-  }
+  const int bounced_x = bounce_axis(&p->x, &p->vx, lo_x, hi_x);
+  const int bounced = bounce_axis(&p->y, &p->vy, lo_y, hi_y) | bounced_x;
   if (!bounced) return;
   for (int k = 0; k < 8; k++)
     spawn_particles_budgeted(g, color_from_hue(p->aux0 * 0.8f + (f32)k / 8.0f), 1, p->x, p->y, 40.0f, 160.0f, 0.0f,

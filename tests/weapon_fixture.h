@@ -1,29 +1,20 @@
 // A run record for the weapon and loadout tests: PLAYING on night 0, the
 // player at the origin with the camera on it, empty slots, neutral stats.
 #pragma once
-#include <cstring>
-#include <memory>
-
 #include "game/enemies.h"
 #include "game/enemy_grid.h"
 #include "game/enemy_move.h"
 #include "game/game_state.h"
 #include "game/loadout.h"
 #include "game/weapons.h"
+#include "tests/enemy_fixture.h"
 
 struct weapon_fixture {
-  std::unique_ptr<game_state> owner{new game_state()};
-  game_state* g = owner.get();
+  run_fixture run;
+  game_state* g = run.g;
   static constexpr f32 dt = 1.0f / 60.0f;
 
-  explicit weapon_fixture(u32 night = 0, u32 seed = 0x1234567u) {
-    std::memset(g, 0, sizeof *g);
-    game_seed_streams(g, seed);
-    g->screen = SCREEN_RUN;
-    g->rmode = RMODE_PLAYING;
-    g->stage = night;
-    g->level = 1;
-    g->face_x = 1.0f;
+  explicit weapon_fixture(u32 night = 0, u32 seed = 0x1234567u) : run(night, seed) {
     g->hface = 1;
     g->cam_x = -320;
     g->cam_y = -260;
