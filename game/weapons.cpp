@@ -91,12 +91,13 @@ void arc_shot(game_state* g, u32 slot, weapon_slot* w) {
   const u32 n = w->shots;
   w->shots += 1;
   if (n == 0) w->side = g->hface < 0 ? -1 : 1;
+  const f32 side = w->side < 0 ? -1.0f : 1.0f;  // the stored side may come from run.sav
   projectile* p = alloc_projectile(g, PROJ_SLASH, slot);
   if (!p) return;
   copy_shot_stats(p, w);
   p->x = g->x;
   p->y = g->y;
-  p->vx = (f32)(n % 2 == 0 ? w->side : -w->side);
+  p->vx = n % 2 == 0 ? side : -side;
   p->vy = -8.0f * (f32)n;
   p->hit_r = w->range;
   p->aux0 = w->box_h;

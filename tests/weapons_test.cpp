@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "platform/raster.h"
@@ -325,6 +326,13 @@ TEST(weapons, damaged_slot_values_stay_bounded) {
   sat->ang = 1e30f;
   s.tick();  // returns: the phase steps are bounded
   EXPECT_LT(sat->ang, WEAPON_TWO_PI);
+
+  weapon_fixture arc;
+  weapon_slot* a = arc.give(IT_ARC, 2);
+  a->shots = 1;  // the slash behind, on a side no slash has
+  a->side = INT32_MIN;
+  spawn_weapon_volley(arc.g, arc.slot_of(a));
+  EXPECT_EQ(arc.g->projectile[0].vx, 1.0f);
 
   weapon_fixture odd;
   odd.g->weapon_slot[2].id = 99;  // no weapon has it: an empty slot
