@@ -120,3 +120,24 @@ TEST(weapons_replay, the_level_up_page_takes_or_banishes_the_selected_offer) {
   EXPECT_EQ(item_level(g.get(), taken), before + 1);
   EXPECT_EQ(g->taken, 1u);
 }
+
+// The benchmark's stress run swaps its first two weapons at 5 s and 10 s and
+// replays the same.
+TEST(weapons_replay, stress_run_swaps_weapons_and_replays) {
+  auto a = std::make_unique<game_state>();
+  auto b = std::make_unique<game_state>();
+  game_init(a.get(), nullptr, START_BENCH | START_NO_SAVE);
+  game_init(b.get(), nullptr, START_BENCH | START_NO_SAVE);
+  ASSERT_EQ(a->stress, 1u);
+  EXPECT_EQ(a->weapon_slot[0].id, (i32)IT_LANCE);
+  replay_step(a.get(), nullptr, 0, 320);
+  EXPECT_EQ(a->weapon_slot[0].id, (i32)IT_ARC);
+  EXPECT_EQ(a->weapon_slot[1].id, (i32)IT_PRISM);
+  replay_step(a.get(), nullptr, 320, 330);
+  EXPECT_EQ(a->weapon_slot[0].id, (i32)IT_LANCE);
+  EXPECT_EQ(a->weapon_slot[1].id, (i32)IT_FLARE);
+  EXPECT_EQ(a->weapon_slot[5].id, (i32)IT_STARFALL);
+  replay_step(b.get(), nullptr, 0, 650);
+  EXPECT_EQ(replay_hashes_of(a.get()), replay_hashes_of(b.get()));
+  EXPECT_GT(a->kills, 0u);
+}
