@@ -41,6 +41,8 @@ void activate_nova(game_state* g, u32 free_nova) {
 }
 void world_rebase(game_state*, u32) {}
 
+// Only the NOVAs that already ended count; a live ring's kills are not seen.
+uint32_t run_had_mega_nova(const game_state* g) { return g->megas > 0 ? 1u : 0u; }
 void spawn_ring_limited(game_state*, u32, u32, u32, i32, f32, f32, f32, f32, f32) {}
 void update_rings(game_state*, f32) {}
 void spawn_weapon_ring(game_state* g, u32 colour, i32 slot, f32 x, f32 y, f32 r_max, f32 dur, f32 dmg) {

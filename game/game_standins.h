@@ -19,6 +19,7 @@ void activate_nova(game_state* g, u32 free_nova);
 void world_rebase(game_state* g, u32 axis);
 
 // Rings.
+uint32_t run_had_mega_nova(const game_state* g);
 void spawn_ring_limited(game_state* g, u32 kind, u32 hostile, u32 colour, i32 slot, f32 x, f32 y, f32 r_max, f32 dur,
                         f32 dmg);
 void update_rings(game_state* g, f32 dt);

@@ -1,5 +1,5 @@
 // The item catalogue: names, colours, offer weights, level caps, evolution
-// partners, level texts; the four lights and the power-up bonuses.
+// partners, level texts; and the four lights.
 #include "game/loadout.h"
 
 namespace {
@@ -66,15 +66,11 @@ const char* const passive_texts[ITEM_LAST_REAL + 1 - WEAPON_IDS] = {
 
 }  // namespace
 
-const light_def light_defs[LIGHT_IDS] = {
+const light_def light_defs[LIGHT_KINDS] = {
     {0x37E0FF, IT_LANCE, 100.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0},     // LUMEN
     {0xFFC23D, IT_ARC, 120.0f, -0.1f, 0.0f, 0.0f, 0.0f, 0},      // SOL
     {0xC8F4FF, IT_HALO, 100.0f, -0.1f, 0.0f, 1.0f, 0.2f, 0},     // VESPER
     {0xFFFFFF, IT_PRISM, 100.0f, 0.0f, -0.3f, 0.0f, 0.0f, 1},    // PRISMA
-};
-
-const f32 power_up_bonus[POWER_UPS] = {
-    0.05f, 1.0f, 0.1f, 0.1f, 0.025f, 0.05f, 0.1f, 0.15f, 1.0f, 0.05f, 0.25f, 0.1f, 0.03f, 0.1f, 1.0f, 1.0f, 1.0f, 1.0f,
 };
 
 const char* item_name(u32 id) { return id < ITEM_IDS ? items[id].name : "?"; }

@@ -4,6 +4,7 @@
 // from passives, power-up ranks and the chosen light.
 #pragma once
 #include "game/game_state.h"
+#include "progress/catalogue.h"  // the power-up rank slots and their values per rank
 
 // Item ids: 0..7 weapons, 8..20 passives, 21 and 22 the fallback offers. An
 // item of 256 + w in a chest is the evolution of weapon w; the evolution's
@@ -20,18 +21,9 @@ enum : u32 {
   ITEM_ICON_EVOLVED = 23, // icon and name index 23 + w
   WEAPON_MAX_LEVEL = 8,
   LOADOUT_SLOTS = 6,
-  LIGHT_IDS = 4,
-  POWER_UPS = 18,
   CHEST_ITEMS_MAX = 5,
   OFFERS_MAX = 4,
   EVOLUTION_MIN_NIGHT_SECONDS = 300,
-};
-
-// Power-up rank slots, in the order of the run snapshot's ranks.
-enum : u32 {
-  PU_MIGHT = 0, PU_ARMOR = 1, PU_MAX_HP = 2, PU_RECOVERY = 3, PU_COOLDOWN = 4, PU_AREA = 5, PU_SPEED = 6,
-  PU_DURATION = 7, PU_AMOUNT = 8, PU_MOVE = 9, PU_MAGNET = 10, PU_LUCK = 11, PU_GROWTH = 12, PU_GREED = 13,
-  PU_REVIVAL = 14, PU_REROLL = 15, PU_SKIP = 16, PU_BANISH = 17,
 };
 
 // One constant row per light; the progress catalogue reads names and colours
@@ -47,10 +39,7 @@ struct light_def {
   i32 amount;    // bonus to every weapon's amount
 };
 static_assert(sizeof(light_def) == 32);
-extern const light_def light_defs[LIGHT_IDS];
-
-// Each power-up rank adds this much to its stat.
-extern const f32 power_up_bonus[POWER_UPS];
+extern const light_def light_defs[LIGHT_KINDS];
 
 // ---- Catalogue ---------------------------------------------------------------
 const char* item_name(u32 id);               // "?" above 22

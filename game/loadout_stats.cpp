@@ -138,9 +138,9 @@ f32 passive_level(const game_state* g, u32 id) { return (f32)item_level(g, id); 
 }  // namespace
 
 void recompute_stats(game_state* g) {
-  f32 b[POWER_UPS];
-  for (u32 i = 0; i < POWER_UPS; i++) b[i] = (f32)g->snap.power[i] * power_up_bonus[i];
-  const light_def* light = &light_defs[g->orb < LIGHT_IDS ? g->orb : 0];
+  f32 b[POWERUP_COUNT];
+  for (u32 i = 0; i < POWERUP_COUNT; i++) b[i] = (f32)g->snap.power[i] * powerup_defs[i].per_rank;
+  const light_def* light = &light_defs[g->orb < LIGHT_KINDS ? g->orb : 0];
 
   const f32 old_hp_max = g->hp_max;
   g->hp_max = (1.0f + 0.2f * passive_level(g, IT_VESSEL) + b[PU_MAX_HP] + light->max_hp_mod) * light->max_hp;
