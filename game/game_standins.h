@@ -88,7 +88,7 @@ f32 tide_contact(game_state* g);
 u32 root_circle_hit(game_state* g, u32 slot, u32 hurting_only, f32 x, f32 y, f32 r);
 u32 root_rect_hit(game_state* g, u32 slot, f32 x0, f32 y0, f32 x1, f32 y1);
 void root_nearest_point(game_state* g, u32 slot, f32* ox, f32* oy, f32 x, f32 y);
-// A weapon hit on one of THE LOW BELL's moor ends (part 1 or 2).
+// A weapon hit on THE LOW BELL's moor end 1 or 2.
 void low_bell_part_hit(game_state* g, u32 slot, i32 part, f32 dmg);
 
 // Rings and their per-tick contexts.
