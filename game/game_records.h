@@ -394,6 +394,31 @@ static_assert(game_sav_header_at + sizeof(run_save_header) == 704); // sav_bak f
 
 // ---------------------------------------------------------------------------
 // enemy_slot: owned by the enemy pool. 320 of them from game_state byte 2388.
+//
+// What state, p0, p1, aux and fuse mean, by type (unlisted fields are unused
+// and stay 0; the root creatures keep their own state in enemy_ext):
+//   any type while fading in or rising (flag fade): aux = fade time left, s.
+//   WISP, and GNAT, MOTH, HARRIER, RILL with the event flag: (p0, p1) = the
+//     flight velocity, px/s.
+//   THORN: (p0, p1) = the centre of its ring.
+//   CINDER: state 1 = armed, fuse = time to detonation.
+//   HOUND: state 0 chase, 1 aim, 2 dash, 3 recover; aux = phase time left;
+//     fuse = cooldown (a pack member's first one staggers the pack);
+//     (p0, p1) = dash direction.
+//   FLICKER: state 0 chase, 1 flicker, 2 blink pending; aux = flicker time,
+//     then the blink length; fuse = cooldown; (p0, p1) = blink direction.
+//   REVENANT: state 1 once it has risen.
+//   THE WARDEN, THE HOLLOW KING, THE PALE STAG, THE RED MOON: p0 = time to
+//     the next action, p1 = time to the next summons; state 0 idle, 1 wind-up,
+//     2 THE PALE STAG's charge (direction in kbx, kby) or THE RED MOON's
+//     bursts; aux = time left in the wind-up, the charge or to the next
+//     burst; fuse = THE RED MOON's bursts left.
+//   SIPHON: state 0 idle, 1 locking, 2 pulling; aux = time left in the state;
+//     fuse = cooldown; (p0, p1) = the locked direction.
+//   CHORISTER: state 1 while calling; aux = calling time left; fuse = cooldown.
+//   THE LOW BELL: state 0 idle, 1 answer wind-up, 2 answer draw, 3 moor
+//     wind-up, 4 moor sweep; p0 = time left in the state; p1 = 1 when the next
+//     action is a moor; aux = time to the next summons.
 // ---------------------------------------------------------------------------
 struct enemy_slot {
     u32 type;      // enemy id 0..33, 0 = free

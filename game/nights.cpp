@@ -742,9 +742,113 @@ static void ember_burst(game_state* g, f32 x, f32 y, int n, f32 step, f32 start)
   }
 }
 
+// What ends a wind-up: a charge held in state 2, or strikes.
+enum boss_strike : u32 { STRIKE_CHARGE = 0, STRIKE_SLAM = 1, STRIKE_EMBERS = 2 };
+
+// One row per pattern boss; every row runs the same machine over the slot
+// fields listed beside enemy_slot. Summons come every `summon_every` s and an
+// action every `action_every` s. An action is a wind-up, then either a charge
+// or `strikes` strikes `strike_gap` s apart, the first at once; a strike is a
+// slam or a burst of embers, each further strike of an action is turned by
+// `strike_turn`, and an action of bursts counts one volley.
+struct boss_pattern {
+  u32 type;
+  u32 summon;         // enemy id; 0 = the night's own (THE WARDEN's)
+  u32 summon_count;
+  f32 summon_radius;  // px
+  f32 summon_step;    // radians between summons, the first at angle 0
+  f32 summon_every;   // s, added to p1
+  f32 action_every;   // s, added to p0
+  f32 windup;         // s
+  u32 aims;           // 1: the direction to the player is locked in (kbx, kby) at the wind-up
+  u32 strike;         // boss_strike
+  f32 hold;           // s of a charge
+  u32 strikes;
+  f32 strike_gap;     // s
+  u32 embers;         // embers a burst, at 120 px/s
+  f32 ember_step;     // radians between embers
+  f32 odd_start;      // first ember's angle on an odd volley (0 on an even one)
+  f32 strike_turn;    // radians
+};
+
+static const boss_pattern boss_patterns[] = {
+    {EN_WARDEN, 0, 6, 80.0f, k_pi / 3.0f, 10.0f, 5.0f, 0.8f, 0, STRIKE_SLAM, 0.0f, 1, 0.0f, 0, 0.0f, 0.0f, 0.0f},
+    {EN_HOLLOW_KING, EN_GNAT, 12, 120.0f, k_pi / 6.0f, 4.0f, 6.0f, 0.45f, 0, STRIKE_EMBERS, 0.0f, 1, 0.0f, 16,
+     k_pi / 8.0f, k_pi / 16.0f, 0.0f},
+    {EN_PALE_STAG, EN_HOUND, 4, 140.0f, k_pi / 2.0f, 12.0f, 7.0f, 0.9f, 1, STRIKE_CHARGE, 1.15f, 0, 0.0f, 0, 0.0f,
+     0.0f, 0.0f},
+    {EN_RED_MOON, EN_REVENANT, 6, 100.0f, k_pi / 3.0f, 12.0f, 7.0f, 0.6f, 0, STRIKE_EMBERS, 0.0f, 3, 0.3f, 8,
+     k_pi / 4.0f, 0.5f, k_pi / 8.0f},
+};
+
+static const boss_pattern* boss_pattern_of(u32 type) {
+  for (const boss_pattern& b : boss_patterns)
+    if (b.type == type) return &b;
+  return nullptr;
+}
+
+// One strike of an action; fuse holds the strikes left, this one included.
+static void boss_strike_next(game_state* g, enemy_slot* e, const boss_pattern* b) {
+  const f32 offset = ((f32)b->strikes - e->fuse) * b->strike_turn;
+  if (b->strike == STRIKE_SLAM) {
+    spawn_ring_limited(g, 4, 1, 0xFF3040, -1, e->x, e->y, 150.0f, 0.3f, 14.0f);
+    g->slams += 1;
+  } else {
+    ember_burst(g, e->x, e->y, (int)b->embers, b->ember_step, ((g->volleys & 1u) ? b->odd_start : 0.0f) + offset);
+  }
+  e->fuse -= 1.0f;
+  e->aux = b->strike_gap;
+  if (e->fuse <= 0.0f) {
+    e->state = 0;
+    e->aux = 0.0f;
+    e->fuse = 0.0f;
+    if (b->strike == STRIKE_EMBERS) g->volleys += 1;
+  }
+}
+
+static void boss_pattern_tick(game_state* g, enemy_slot* e, const boss_pattern* b, f32 dt) {
+  static const u32 night_summons[NIGHTS] = {EN_SHADE, EN_MOTH, EN_FLICKER, EN_RILL, EN_GULLET};
+  e->p0 -= dt;
+  e->p1 -= dt;
+  const f32 bx = e->x, by = e->y;
+  if (e->p1 <= 0.0f) {
+    e->p1 += b->summon_every;
+    const u32 type = b->summon ? b->summon : night_summons[g->stage < NIGHTS ? g->stage : 0];
+    boss_summon(g, bx, by, type, (int)b->summon_count, b->summon_radius, b->summon_step);
+  }
+  if (e->state == 0) {
+    if (e->p0 > 0.0f) return;
+    e->p0 += b->action_every;
+    e->state = 1;
+    e->aux = b->windup;
+    if (b->aims) {
+      f32 ux = g->x - bx, uy = g->y - by;
+      if (ux == 0.0f && uy == 0.0f) ux = 1.0f;
+      unit(&ux, &uy);
+      e->kbx = ux;
+      e->kby = uy;
+    }
+    return;
+  }
+  e->aux -= dt;
+  if (e->aux > 0.0f) return;
+  if (e->state == 1 && b->strike == STRIKE_CHARGE) {
+    e->state = 2;
+    e->aux = b->hold;
+  } else if (e->state == 1) {
+    e->state = 2;
+    e->fuse = (f32)b->strikes;
+    boss_strike_next(g, e, b);
+  } else if (b->strike == STRIKE_CHARGE) {
+    e->state = 0;
+    e->aux = 0.0f;
+  } else {
+    boss_strike_next(g, e, b);
+  }
+}
+
 void boss_tick(game_state* g, f32 dt) {
   if (g->stasis > 0.0f) return;
-  static const u32 warden_summons[NIGHTS] = {EN_SHADE, EN_MOTH, EN_FLICKER, EN_RILL, EN_GULLET};
   for (u32 s = 0; s < ENEMY_SLOTS; s++) {
     enemy_slot* e = &g->enemy_slot[s];
     if (!enemy_is_boss_id(e->type) || (e->flags & EF_DEAD)) continue;
@@ -752,117 +856,7 @@ void boss_tick(game_state* g, f32 dt) {
       low_bell_step(g, s, dt);
       continue;
     }
-    if (e->type == EN_FRUITBEARER) continue;
-    e->p0 -= dt;
-    e->p1 -= dt;
-    const f32 bx = e->x, by = e->y;
-    switch (e->type) {
-      case EN_WARDEN:
-        if (e->p1 <= 0.0f) {
-          e->p1 += 10.0f;
-          boss_summon(g, bx, by, warden_summons[g->stage < NIGHTS ? g->stage : 0], 6, 80.0f, k_pi / 3.0f);
-        }
-        if (e->state == 0) {
-          if (e->p0 <= 0.0f) {
-            e->state = 1;
-            e->p0 += 5.0f;
-            e->aux = 0.8f;
-          }
-        } else if (e->state == 1) {
-          e->aux -= dt;
-          if (e->aux <= 0.0f) {
-            e->state = 0;
-            e->aux = 0.0f;
-            spawn_ring_limited(g, 4, 1, 0xFF3040, -1, bx, by, 150.0f, 0.3f, 14.0f);
-            g->slams += 1;
-          }
-        }
-        break;
-      case EN_HOLLOW_KING:
-        if (e->p1 <= 0.0f) {
-          e->p1 += 4.0f;
-          boss_summon(g, bx, by, EN_GNAT, 12, 120.0f, k_pi / 6.0f);
-        }
-        if (e->state == 0) {
-          if (e->p0 <= 0.0f) {
-            e->state = 1;
-            e->p0 += 6.0f;
-            e->aux = 0.45f;
-          }
-        } else if (e->state == 1) {
-          e->aux -= dt;
-          if (e->aux <= 0.0f) {
-            ember_burst(g, bx, by, 16, k_pi / 8.0f, (g->volleys & 1u) ? k_pi / 16.0f : 0.0f);
-            g->volleys += 1;
-            e->state = 0;
-            e->aux = 0.0f;
-          }
-        }
-        break;
-      case EN_PALE_STAG:
-        if (e->p1 <= 0.0f) {
-          e->p1 += 12.0f;
-          boss_summon(g, bx, by, EN_HOUND, 4, 140.0f, k_pi / 2.0f);
-        }
-        if (e->state == 0) {
-          if (e->p0 <= 0.0f) {
-            e->p0 += 7.0f;
-            e->state = 1;
-            e->aux = 0.9f;
-            f32 ux = g->x - bx, uy = g->y - by;
-            if (ux == 0.0f && uy == 0.0f) ux = 1.0f;
-            unit(&ux, &uy);
-            e->kbx = ux;
-            e->kby = uy;
-          }
-        } else {
-          e->aux -= dt;
-          if (e->aux <= 0.0f) {
-            if (e->state == 1) {
-              e->state = 2;
-              e->aux = 1.15f;
-            } else {
-              e->state = 0;
-              e->aux = 0.0f;
-            }
-          }
-        }
-        break;
-      case EN_RED_MOON:
-        if (e->p1 <= 0.0f) {
-          e->p1 += 12.0f;
-          boss_summon(g, bx, by, EN_REVENANT, 6, 100.0f, k_pi / 3.0f);
-        }
-        if (e->state == 0) {
-          if (e->p0 <= 0.0f) {
-            e->state = 1;
-            e->aux = 0.6f;
-            e->p0 += 7.0f;
-          }
-        } else {
-          e->aux -= dt;
-          if (e->aux <= 0.0f) {
-            f32 offset = 0.0f;
-            if (e->state == 1) {
-              e->state = 2;
-              e->fuse = 3.0f;
-            } else {
-              offset = (3.0f - e->fuse) * (k_pi / 8.0f);
-            }
-            ember_burst(g, bx, by, 8, k_pi / 4.0f, ((g->volleys & 1u) ? 0.5f : 0.0f) + offset);
-            e->fuse -= 1.0f;
-            e->aux = 0.3f;
-            if (e->fuse <= 0.0f) {
-              e->state = 0;
-              e->aux = 0.0f;
-              e->fuse = 0.0f;
-              g->volleys += 1;
-            }
-          }
-        }
-        break;
-      default: break;
-    }
+    if (const boss_pattern* b = boss_pattern_of(e->type)) boss_pattern_tick(g, e, b, dt);
   }
 }
 
