@@ -125,7 +125,7 @@ void game_init(game_state* g, const char* save_dir, u32 flags) {
     reset_to_title(g);
     run_snapshot snap;
     stress_snapshot(&snap);
-    start_run(g, STRESS_SEED, 1, &snap, (flags >> 8) & 7u);
+    start_run(g, STRESS_SEED, 1, &snap, (flags >> START_NIGHT_SHIFT) & START_NIGHT_MASK);
   } else {
     if (!g->no_save) {
       // The marker opens every night whatever it holds, even nothing, and
@@ -239,7 +239,7 @@ static void stress_setup(game_state* g, u32 night) {
     if (slot >= 0 && elite) enemy_make_elite(g, (u32)slot);
   }
   for (int i = 0; i < 400; i++) {
-    f32 a = 6.2831855f * rng_float(&g->spawn_rng);
+    f32 a = k_two_pi * rng_float(&g->spawn_rng);
     f32 d = 600.0f * std::sqrt(rng_float(&g->spawn_rng));
     spawn_mote(g, 1, g->x + d * std::cos(a), g->y + d * std::sin(a));
   }
@@ -319,7 +319,7 @@ void start_run_from_charsel(game_state* g, u32 seed, u32 light, u32 run_mode, u3
   run_snapshot snap;
   std::memset(&snap, 0, sizeof snap);
   snap.light = light;
-  snap.quick = run_mode == 1 ? 1u : 0u;
+  snap.quick = run_mode == RUN_QUICK ? 1u : 0u;
   snap.pool = (m.unlocks & POOL_ITEMS) | (1u << start_weapon(light));
   snap.rerolls = m.shop[15];
   snap.skips = m.shop[16];

@@ -149,7 +149,7 @@ struct fx_ring {
     f32 dur;
     f32 linger;
     f32 dmg;
-    u32 hit_mask[10];  // one bit per enemy slot (320)
+    u32 hit_mask[10];  // one bit per enemy slot
 };
 static_assert(sizeof(fx_ring) == 108);
 static_assert(offsetof(fx_ring, x) == 32);
@@ -420,6 +420,8 @@ static_assert(game_sav_header_at + sizeof(run_save_header) == 704); // sav_bak f
 //     wind-up, 4 moor sweep; p0 = time left in the state; p1 = 1 when the next
 //     action is a moor; aux = time to the next summons.
 // ---------------------------------------------------------------------------
+enum : u32 { ENEMY_SLOTS = 320, ENEMY_IDS = 34 };
+
 struct enemy_slot {
     u32 type;      // enemy id 0..33, 0 = free
     u32 flags;     // bit 0 dead, 1 elite, 2 boss-class, 3 event, 4 fade, 5 NOVA-marked
@@ -465,7 +467,7 @@ static_assert(offsetof(enemy_slot, hit_flash) == 84);
 static_assert(offsetof(enemy_slot, aux) == 88);
 static_assert(offsetof(enemy_slot, fuse) == 92);
 static_assert(offsetof(enemy_slot, imm) == 96);
-static_assert(2388 + 320 * sizeof(enemy_slot) == 40788);
+static_assert(2388 + ENEMY_SLOTS * sizeof(enemy_slot) == 40788);
 
 // ---------------------------------------------------------------------------
 // night_job: owned by the night director. A 4-entry queue at game_state
@@ -589,7 +591,7 @@ union enemy_ext {
 };
 static_assert(sizeof(enemy_ext) == 244);
 static_assert(alignof(enemy_ext) == 4);
-static_assert(88236 + 320 * sizeof(enemy_ext) == 166316);
+static_assert(88236 + ENEMY_SLOTS * sizeof(enemy_ext) == 166316);
 
 // ---------------------------------------------------------------------------
 // creature_night_state: the tail of game_state, 166316..168003. The trail and

@@ -57,7 +57,7 @@ constexpr bool schedule_sane(u32 night) {
   }
   for (u32 i = 0; i < used; i++) {
     if (i > 0 && t[i].time < t[i - 1].time) return false;
-    if (t[i].id < 1 || t[i].id > 33 || t[i].kind > 9 || t[i].count < 1) return false;
+    if (t[i].id < 1 || t[i].id >= ENEMY_IDS || t[i].kind > 9 || t[i].count < 1) return false;
     if (t[i].time == 300.0f && (t[i].kind != 6 || t[i].id != 11)) return false;
     if (t[i].time == 600.0f && t[i].kind != 6) return false;
   }
@@ -175,7 +175,7 @@ u32 night_debt_step(i32 target, u32 alive, u32 debt) {
   i64 a = ((i64)target + 9) / 10;
   i64 short_by = (i64)target - (i64)alive;
   if (short_by > a) a = short_by;
-  i64 room = 300 - (i64)alive - (i64)debt;
+  i64 room = (i64)ENEMY_ALIVE_CAP - (i64)alive - (i64)debt;
   if (room < a) a = room;
   return a > 0 ? (u32)a : 0u;
 }
@@ -234,8 +234,6 @@ u32 enemy_pick_type_live(game_state* g, u32 minute) {
 
 // ---- Events and jobs ----------------------------------------------------------
 
-static constexpr f32 k_two_pi = 6.2831855f;
-static constexpr f32 k_pi = 3.14159265f;
 static const f32 side_dx[4] = {0.0f, 1.0f, 0.0f, -1.0f};
 static const f32 side_dy[4] = {-1.0f, 0.0f, 1.0f, 0.0f};
 
@@ -336,7 +334,7 @@ static void pool_slots(const game_state* g, bool* has_free, bool* has_dead) {
 // Room for an ordinary member: under the 300 cap (culling a far enemy if
 // need be) and a free slot; a dead slot only frees at the purge.
 static member_result member_room(game_state* g) {
-  if (g->alive >= 300 && !enemy_cull_far(g)) return MEMBER_NO_ROOM;
+  if (g->alive >= ENEMY_ALIVE_CAP && !enemy_cull_far(g)) return MEMBER_NO_ROOM;
   bool has_free, has_dead;
   pool_slots(g, &has_free, &has_dead);
   if (has_free) return MEMBER_PLACED;
@@ -385,7 +383,7 @@ static member_result place_tide_member(game_state* g, night_job* j, u32 k, f32* 
   if (id == EN_SIPHON && count_live_type(g, EN_SIPHON) > 1) return MEMBER_HELD;
   if (id == EN_KNOT && count_live_type(g, EN_KNOT) > 6) return MEMBER_HELD;
   if (id == EN_CHORISTER && count_live_type(g, EN_CHORISTER) > 1) return MEMBER_HELD;
-  if (id < 1 || id > 33 || g->alive >= 300) return MEMBER_NO_ROOM;
+  if (id < 1 || id >= ENEMY_IDS || g->alive >= ENEMY_ALIVE_CAP) return MEMBER_NO_ROOM;
   bool has_free, has_dead;
   pool_slots(g, &has_free, &has_dead);
   if (!has_free) return MEMBER_NO_ROOM;
@@ -422,7 +420,7 @@ static member_result place_member(game_state* g, night_job* j, u32 k, i32 caps[4
     for (i64 gp : gaps)
       if (((gp % nn) + nn) % nn == (i64)k) return MEMBER_HELD;
   }
-  if (id < 1 || id > 33) return MEMBER_NO_ROOM;
+  if (id < 1 || id >= ENEMY_IDS) return MEMBER_NO_ROOM;
   if (kind == EV_ELITE) {
     u32 elites = 0;
     for (const enemy_slot& e : g->enemy_slot)
@@ -631,7 +629,7 @@ void night_director_tick(game_state* g, f32 dt) {
   const night_event* T = night_schedule(night);
 
   if (!g->no_director && !g->legacy && !g->stress) {
-    const f32 lead = g->run_mode == 1 ? 3.0f : 1.5f;
+    const f32 lead = g->run_mode == RUN_QUICK ? 3.0f : 1.5f;
     while (g->ev_ann < NIGHT_EVENT_ROWS) {
       const night_event* row = &T[g->ev_ann];
       bool sided = row->kind == EV_FLOCK || row->kind == EV_SWARM || row->kind == EV_TIDE_INTRO ||
@@ -689,7 +687,7 @@ void night_director_tick(game_state* g, f32 dt) {
 
   while (budget > 0) {
     if (g->spawn_debt == 0) break;
-    if (g->alive >= 300) {
+    if (g->alive >= ENEMY_ALIVE_CAP) {
       g->spawn_debt = 0;
       break;
     }
@@ -728,7 +726,7 @@ void night_director_tick(game_state* g, f32 dt) {
 
 static void boss_summon(game_state* g, f32 bx, f32 by, u32 type, int n, f32 radius, f32 step) {
   for (int k = 0; k < n; k++) {
-    if (g->alive >= 300) break;
+    if (g->alive >= ENEMY_ALIVE_CAP) break;
     f32 a = step * (f32)k;
     if (enemy_spawn(g, type, bx + radius * std::cos(a), by + radius * std::sin(a)) < 0) break;
     g->summons += 1;
