@@ -17,10 +17,6 @@
 
 namespace {
 
-enum : u32 {
-  K_UP = KEY_BIT_UP, K_DOWN = KEY_BIT_DOWN, K_LEFT = KEY_BIT_LEFT, K_RIGHT = KEY_BIT_RIGHT, K_A = KEY_BIT_A,
-  K_B = KEY_BIT_B, K_X = KEY_BIT_X, K_L1 = KEY_BIT_L1,
-};
 enum : u32 { RING_NOVA = 1, RING_PUSH = 2 };
 
 const f32 DAWN_SECONDS = 900.0f;
@@ -100,9 +96,9 @@ void nova_input(game_state* g, tick_keys k) {
   u32 counted;
   if (g->nova_buf < 0) {
     g->nova_buf += 1;
-    counted = k.pressed & K_X;
+    counted = k.pressed & KEY_BIT_X;
   } else {
-    counted = k.pressed & (K_A | K_X);
+    counted = k.pressed & (KEY_BIT_A | KEY_BIT_X);
   }
   if (counted) g->nova_buf = 8;
 }
@@ -138,14 +134,14 @@ int nova_start(game_state* g) {
 }
 
 void player_move(game_state* g, tick_keys k, f32 dt) {
-  f32 dx = (f32)((k.down & K_RIGHT) != 0) - (f32)((k.down & K_LEFT) != 0);
-  f32 dy = (f32)((k.down & K_DOWN) != 0) - (f32)((k.down & K_UP) != 0);
+  f32 dx = (f32)((k.down & KEY_BIT_RIGHT) != 0) - (f32)((k.down & KEY_BIT_LEFT) != 0);
+  f32 dy = (f32)((k.down & KEY_BIT_DOWN) != 0) - (f32)((k.down & KEY_BIT_UP) != 0);
   if (dx != 0.0f && dy != 0.0f) {
     dx *= DIAGONAL;
     dy *= DIAGONAL;
   }
   int moving = dx != 0.0f || dy != 0.0f;
-  g->anchor = (k.down & (K_B | K_L1)) ? 1u : 0u;
+  g->anchor = (k.down & (KEY_BIT_B | KEY_BIT_L1)) ? 1u : 0u;
   if (moving && !g->anchor) {
     g->face_x = dx;
     g->face_y = dy;
