@@ -215,14 +215,14 @@ void title_tick(game_state* g) {
 
 // ---- Run starts -------------------------------------------------------------
 
-// The live members of the capped types, in the order the pick takes them:
-// COLOSSUS, CINDER, HOUND, CAIRN.
 // The benchmark's and the test run's scene: a crowded late night.
 static void stress_setup(game_state* g, u32 night) {
-  static const u32 trickle[5] = {8, 17, 20, 25, 32};
-  static const u32 elites[5][2] = {{7, 5}, {15, 16}, {21, 20}, {26, 27}, {30, 31}};
-  static const u32 bosses[5] = {12, 22, 23, 28, 33};
-  u32 first = trickle[night] == 17 ? 4 : 8;
+  static const u32 trickle[NIGHTS] = {EN_COLOSSUS, EN_CAIRN, EN_BULWARK, EN_SIPHON, EN_PENDULUM};
+  static const u32 elites[NIGHTS][2] = {
+      {EN_WRAITH, EN_LURKER}, {EN_HOUND, EN_BROOD}, {EN_REVENANT, EN_BULWARK}, {EN_KNOT, EN_CHORISTER}, {EN_RUNNER, EN_GRAFT},
+  };
+  static const u32 bosses[NIGHTS] = {EN_HOLLOW_KING, EN_PALE_STAG, EN_RED_MOON, EN_LOW_BELL, EN_FRUITBEARER};
+  u32 first = trickle[night] == EN_CAIRN ? 4 : 8;
   for (u32 i = 0; i < 300; i++) {
     f32 u1 = rng_float(&g->spawn_rng), u2 = rng_float(&g->spawn_rng);
     f32 ex = g->x + (704.0f * u1 - 352.0f), ey = g->y + (504.0f * u2 - 252.0f);

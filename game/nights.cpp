@@ -15,29 +15,45 @@
 
 static constexpr night_event night_tables[NIGHTS][NIGHT_EVENT_ROWS] = {
     // THE FIRST NIGHT
-    {{0, 0, 10, 3}, {90, 1, 4, 16}, {150, 5, 1, 1}, {210, 2, 2, 40}, {240, 3, 6, 32}, {270, 5, 3, 1},
-     {300, 6, 11, 1}, {390, 1, 4, 24}, {420, 5, 5, 1}, {480, 3, 6, 40}, {510, 2, 2, 60}, {540, 5, 7, 1},
-     {570, 4, 9, 12}, {600, 6, 12, 1}, {660, 5, 8, 1}, {690, 1, 4, 32}, {720, 3, 6, 48}, {750, 5, 5, 1},
-     {780, 5, 8, 1}, {810, 2, 2, 80}, {840, 5, 7, 1}, {840, 5, 5, 1}, {870, 1, 4, 40}},
+    {{0, EV_LANTERNS, EN_LANTERN, 3}, {90, EV_FLOCK, EN_WISP, 16}, {150, EV_ELITE, EN_SHADE, 1},
+     {210, EV_SWARM, EN_GNAT, 40}, {240, EV_RING, EN_THORN, 32}, {270, EV_ELITE, EN_HUSK, 1},
+     {300, EV_BOSS, EN_WARDEN, 1}, {390, EV_FLOCK, EN_WISP, 24}, {420, EV_ELITE, EN_LURKER, 1},
+     {480, EV_RING, EN_THORN, 40}, {510, EV_SWARM, EN_GNAT, 60}, {540, EV_ELITE, EN_WRAITH, 1},
+     {570, EV_FIELD, EN_CINDER, 12}, {600, EV_BOSS, EN_HOLLOW_KING, 1}, {660, EV_ELITE, EN_COLOSSUS, 1},
+     {690, EV_FLOCK, EN_WISP, 32}, {720, EV_RING, EN_THORN, 48}, {750, EV_ELITE, EN_LURKER, 1},
+     {780, EV_ELITE, EN_COLOSSUS, 1}, {810, EV_SWARM, EN_GNAT, 80}, {840, EV_ELITE, EN_WRAITH, 1},
+     {840, EV_ELITE, EN_LURKER, 1}, {870, EV_FLOCK, EN_WISP, 40}},
     // THE LONG COLD
-    {{0, 0, 10, 3}, {90, 2, 14, 16}, {150, 5, 14, 1}, {210, 2, 14, 30}, {270, 5, 16, 1}, {300, 6, 11, 1},
-     {390, 2, 14, 36}, {420, 5, 15, 1}, {450, 7, 15, 8}, {510, 2, 14, 60}, {540, 5, 17, 1}, {570, 2, 14, 48},
-     {600, 6, 22, 1}, {660, 5, 17, 1}, {690, 7, 15, 12}, {750, 5, 15, 1}, {780, 5, 16, 1}, {810, 2, 14, 80},
-     {840, 5, 15, 1}, {840, 5, 16, 1}, {870, 7, 15, 10}, NE_FILL, NE_FILL},
+    {{0, EV_LANTERNS, EN_LANTERN, 3}, {90, EV_SWARM, EN_MOTH, 16}, {150, EV_ELITE, EN_MOTH, 1},
+     {210, EV_SWARM, EN_MOTH, 30}, {270, EV_ELITE, EN_BROOD, 1}, {300, EV_BOSS, EN_WARDEN, 1},
+     {390, EV_SWARM, EN_MOTH, 36}, {420, EV_ELITE, EN_HOUND, 1}, {450, EV_PACK, EN_HOUND, 8},
+     {510, EV_SWARM, EN_MOTH, 60}, {540, EV_ELITE, EN_CAIRN, 1}, {570, EV_SWARM, EN_MOTH, 48},
+     {600, EV_BOSS, EN_PALE_STAG, 1}, {660, EV_ELITE, EN_CAIRN, 1}, {690, EV_PACK, EN_HOUND, 12},
+     {750, EV_ELITE, EN_HOUND, 1}, {780, EV_ELITE, EN_BROOD, 1}, {810, EV_SWARM, EN_MOTH, 80},
+     {840, EV_ELITE, EN_HOUND, 1}, {840, EV_ELITE, EN_BROOD, 1}, {870, EV_PACK, EN_HOUND, 10}, NE_FILL, NE_FILL},
     // THE BLOOD MOON
-    {{0, 0, 10, 3}, {90, 2, 19, 24}, {150, 5, 18, 1}, {210, 4, 18, 24}, {270, 5, 20, 1}, {300, 6, 11, 1},
-     {390, 2, 19, 36}, {420, 5, 21, 1}, {480, 4, 18, 32}, {510, 2, 19, 60}, {540, 5, 20, 1}, {570, 4, 21, 12},
-     {600, 6, 23, 1}, {660, 5, 21, 1}, {690, 2, 19, 48}, {720, 4, 18, 40}, {750, 5, 20, 1}, {780, 5, 21, 1},
-     {810, 2, 19, 80}, {840, 5, 20, 1}, {840, 5, 18, 1}, {870, 4, 18, 40}, NE_FILL},
+    {{0, EV_LANTERNS, EN_LANTERN, 3}, {90, EV_SWARM, EN_HARRIER, 24}, {150, EV_ELITE, EN_FLICKER, 1},
+     {210, EV_FIELD, EN_FLICKER, 24}, {270, EV_ELITE, EN_BULWARK, 1}, {300, EV_BOSS, EN_WARDEN, 1},
+     {390, EV_SWARM, EN_HARRIER, 36}, {420, EV_ELITE, EN_REVENANT, 1}, {480, EV_FIELD, EN_FLICKER, 32},
+     {510, EV_SWARM, EN_HARRIER, 60}, {540, EV_ELITE, EN_BULWARK, 1}, {570, EV_FIELD, EN_REVENANT, 12},
+     {600, EV_BOSS, EN_RED_MOON, 1}, {660, EV_ELITE, EN_REVENANT, 1}, {690, EV_SWARM, EN_HARRIER, 48},
+     {720, EV_FIELD, EN_FLICKER, 40}, {750, EV_ELITE, EN_BULWARK, 1}, {780, EV_ELITE, EN_REVENANT, 1},
+     {810, EV_SWARM, EN_HARRIER, 80}, {840, EV_ELITE, EN_BULWARK, 1}, {840, EV_ELITE, EN_FLICKER, 1},
+     {870, EV_FIELD, EN_FLICKER, 40}, NE_FILL},
     // THE STILL TIDE
-    {{0, 0, 10, 3}, {90, 2, 24, 12}, {120, 8, 25, 1}, {255, 8, 26, 1}, {300, 6, 11, 1}, {360, 8, 27, 1},
-     {390, 2, 24, 18}, {450, 9, 26, 4}, {540, 5, 24, 1}, {600, 6, 28, 1}, {660, 2, 24, 21}, {720, 9, 26, 5},
-     {780, 5, 27, 1}, {840, 9, 26, 6}, {885, 2, 24, 18}, NE_FILL, NE_FILL, NE_FILL, NE_FILL, NE_FILL, NE_FILL,
-     NE_FILL, NE_FILL},
+    {{0, EV_LANTERNS, EN_LANTERN, 3}, {90, EV_SWARM, EN_RILL, 12}, {120, EV_TIDE_INTRO, EN_SIPHON, 1},
+     {255, EV_TIDE_INTRO, EN_KNOT, 1}, {300, EV_BOSS, EN_WARDEN, 1}, {360, EV_TIDE_INTRO, EN_CHORISTER, 1},
+     {390, EV_SWARM, EN_RILL, 18}, {450, EV_CROSSING, EN_KNOT, 4}, {540, EV_ELITE, EN_RILL, 1},
+     {600, EV_BOSS, EN_LOW_BELL, 1}, {660, EV_SWARM, EN_RILL, 21}, {720, EV_CROSSING, EN_KNOT, 5},
+     {780, EV_ELITE, EN_CHORISTER, 1}, {840, EV_CROSSING, EN_KNOT, 6}, {885, EV_SWARM, EN_RILL, 18}, NE_FILL, NE_FILL,
+     NE_FILL, NE_FILL, NE_FILL, NE_FILL, NE_FILL, NE_FILL},
     // THE UNFALLEN ORCHARD
-    {{0, 0, 10, 3}, {75, 5, 29, 1}, {150, 2, 29, 8}, {240, 5, 31, 1}, {300, 6, 11, 1}, {390, 5, 32, 1},
-     {450, 7, 30, 3}, {525, 2, 29, 12}, {600, 6, 33, 1}, {660, 5, 30, 1}, {705, 2, 29, 14}, {765, 7, 30, 4},
-     {840, 7, 30, 4}, NE_FILL, NE_FILL, NE_FILL, NE_FILL, NE_FILL, NE_FILL, NE_FILL, NE_FILL, NE_FILL, NE_FILL},
+    {{0, EV_LANTERNS, EN_LANTERN, 3}, {75, EV_ELITE, EN_GULLET, 1}, {150, EV_SWARM, EN_GULLET, 8},
+     {240, EV_ELITE, EN_GRAFT, 1}, {300, EV_BOSS, EN_WARDEN, 1}, {390, EV_ELITE, EN_PENDULUM, 1},
+     {450, EV_PACK, EN_RUNNER, 3}, {525, EV_SWARM, EN_GULLET, 12}, {600, EV_BOSS, EN_FRUITBEARER, 1},
+     {660, EV_ELITE, EN_RUNNER, 1}, {705, EV_SWARM, EN_GULLET, 14}, {765, EV_PACK, EN_RUNNER, 4},
+     {840, EV_PACK, EN_RUNNER, 4}, NE_FILL, NE_FILL, NE_FILL, NE_FILL, NE_FILL, NE_FILL, NE_FILL, NE_FILL, NE_FILL,
+     NE_FILL},
 };
 #undef NE_FILL
 
@@ -57,11 +73,11 @@ constexpr bool schedule_sane(u32 night) {
   }
   for (u32 i = 0; i < used; i++) {
     if (i > 0 && t[i].time < t[i - 1].time) return false;
-    if (t[i].id < 1 || t[i].id >= ENEMY_IDS || t[i].kind > 9 || t[i].count < 1) return false;
-    if (t[i].time == 300.0f && (t[i].kind != 6 || t[i].id != 11)) return false;
-    if (t[i].time == 600.0f && t[i].kind != 6) return false;
+    if (t[i].id < 1 || t[i].id >= ENEMY_IDS || t[i].kind > EV_CROSSING || t[i].count < 1) return false;
+    if (t[i].time == 300.0f && (t[i].kind != EV_BOSS || t[i].id != EN_WARDEN)) return false;
+    if (t[i].time == 600.0f && t[i].kind != EV_BOSS) return false;
   }
-  return t[0].time == 0.0f && t[0].kind == 0 && t[0].id == 10 && t[0].count == 3;
+  return t[0].time == 0.0f && t[0].kind == EV_LANTERNS && t[0].id == EN_LANTERN && t[0].count == 3;
 }
 static_assert(schedule_rows_used(0) == 23 && schedule_rows_used(1) == 21 && schedule_rows_used(2) == 22 &&
               schedule_rows_used(3) == 15 && schedule_rows_used(4) == 13);
