@@ -111,7 +111,7 @@ void tide_pull(game_state*, f32*, f32*, f32) {}
 uint32_t item_max_level(uint32_t id) {
   if (id > 20) return 0;
   if (id < 8) return 8;
-  return 5;
+  return id == 16 ? 2 : 5;  // TWIN
 }
 // Weapons take the first empty slot; nothing of their stats is filled yet.
 void set_weapon_level(game_state* g, uint32_t id, uint32_t level) {

@@ -231,7 +231,15 @@ TEST_F(flow, bench_start_runs_the_stress_scene_on_its_night) {
   // --stress2 is a start flag and nothing more.
   EXPECT_EQ(g->start_flags, START_BENCH | START_NO_SAVE | START_STRESS2 | (2u << START_NIGHT_SHIFT));
   for (const weapon_slot& w : g->weapon_slot) EXPECT_GE(w.id, 0);
-  for (const passive_slot& p : g->passive_slot) EXPECT_GE(p.id, 8);
+  // The six passives at their top levels: 5, but 2 for TWIN.
+  const struct {
+    i32 id;
+    u32 level;
+  } passives[6] = {{8, 5}, {12, 5}, {16, 2}, {13, 5}, {15, 5}, {14, 5}};
+  for (int i = 0; i < 6; i++) {
+    EXPECT_EQ(g->passive_slot[i].id, passives[i].id) << i;
+    EXPECT_EQ(g->passive_slot[i].level, passives[i].level) << i;
+  }
   EXPECT_EQ(std::string((const char*)g->title_card.text), "STRESS");
   EXPECT_EQ(g->title_card.hold, 90u);
 }
