@@ -7,6 +7,7 @@
 #include "game/enemy_grid.h"
 #include "game/effects.h"
 #include "game/game_standins.h"
+#include "game/root_creatures.h"
 
 spawn_used_list enemy_used_points;
 f32 enemy_sep_x[ENEMY_SLOTS], enemy_sep_y[ENEMY_SLOTS];

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "audio/audio_standins.h"
+#include "game/bestiary.h"
 #include "game/effects.h"
 #include "game/enemies.h"
 #include "game/game_standins.h"

@@ -7,6 +7,7 @@
 #include "game/enemy_move.h"
 #include "game/effects.h"
 #include "game/game_standins.h"
+#include "game/tide_creatures.h"
 #include "progress/progress_standins.h"
 
 // ---- Night catalogue --------------------------------------------------------
