@@ -8,6 +8,7 @@
 #include "platform/raster.h"
 #include "platform/rumble.h"
 #include "progress/progress_standins.h"
+#include "progress/run_save.h"
 #include "render/render_standins.h"
 
 

@@ -8,7 +8,7 @@
 #include "game/effects.h"
 #include "game/game_standins.h"
 #include "game/tide_creatures.h"
-#include "progress/progress_standins.h"
+#include "progress/progress_rules.h"
 
 // ---- Night catalogue --------------------------------------------------------
 
