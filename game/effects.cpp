@@ -2,6 +2,10 @@
 // that overwrites or drops its oldest or least useful entry when full. The
 // write indices and counts may come from a restored run file, so each is
 // range-checked before it indexes anything.
+//
+// Sections: particles; waves and popups; damage numbers; banners and the
+// title card; warp stars and title sparks; ageing; feedback (trauma, flash,
+// slow motion, hit-stop).
 #include "game/effects.h"
 
 #include <cstdio>

@@ -1,3 +1,6 @@
+// Enemy movement. Sections: used spawn points and the off-screen spawn point;
+// separation; movement (chase, each type's behaviour and after-steps);
+// recycler; damage and contact; purge.
 #include "game/enemy_move.h"
 
 #include <cmath>

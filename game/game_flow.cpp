@@ -1,3 +1,6 @@
+// Game init and the screen flow. Sections: helpers; start and the title; run
+// starts; TITLE; NIGHTS and CHARSEL; POWER UPS; COLLECTION & BESTIARY;
+// OPTIONS; ACHIEVEMENTS; dispatch.
 #include "game/game_flow.h"
 
 #include <cmath>

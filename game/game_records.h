@@ -2,6 +2,11 @@
 // suspended-run header copy and the special creatures' state. Every layout is
 // part of the run.sav scene or of the record's lasting stretch, so each size
 // and offset is pinned here.
+//
+// Sections: the run systems' pool entries (projectiles, strikes, marks,
+// loadout slots, motes, pickups, rings, embers, effects, slow motion);
+// meta_progress; run_save_header; enemy_slot, with what its type fields mean;
+// night_job; enemy_ext; creature_night_state.
 #pragma once
 #include <cstddef>
 #include <cstdint>

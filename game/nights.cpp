@@ -1,3 +1,6 @@
+// The nights. Sections: night catalogue (schedules, trickle tables, names,
+// unlocks, the type pick); events and jobs (event start, member placement,
+// the director tick); bosses and ECLIPSE.
 #include "game/nights.h"
 
 #include <cmath>

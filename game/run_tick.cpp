@@ -1,3 +1,8 @@
+// The run simulation tick, in file order: small helpers (timers, floor,
+// wrap); NOVA input and start; player and stress-run movement; the camera;
+// embers and the ECLIPSE's touch; the level-up check and evolutions; dawn and
+// stasis; screen shake; run_world, the order of one PLAYING tick; and
+// run_sim_tick, the entry.
 #include "game/run_tick.h"
 
 #include <cmath>

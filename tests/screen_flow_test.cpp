@@ -1,5 +1,8 @@
 // The screen flow through the real game_step: title, menus, run starts and
 // the return to the title.
+//
+// Sections: fixture; the randomised walk; start and the title; run starts;
+// menu screens; menu sounds through game_step; a scripted tour.
 #include <gtest/gtest.h>
 
 #include <cmath>
