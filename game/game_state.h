@@ -250,7 +250,7 @@ static_assert(std::is_standard_layout_v<game_state>);
 static_assert(sizeof(game_state) == 168004);
 enum : size_t {
   GAME_RUN_PART_AT = 980,
-  GAME_RUN_PART_SIZE = 168004 - 980,
+  GAME_RUN_PART_SIZE = sizeof(game_state) - GAME_RUN_PART_AT,
 };
 static_assert(offsetof(game_state, results_gen) == 36);
 static_assert(offsetof(game_state, build_view) == 68);
