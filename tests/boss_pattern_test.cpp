@@ -55,7 +55,7 @@ pattern_log run_pattern(game_state* g, u32 slot, int ticks) {
 // The direction of a vector, in radians 0..2 pi.
 f32 heading(f32 x, f32 y) {
   f32 a = std::atan2(y, x);
-  return a < 0.0f ? a + 6.2831855f : a;
+  return a < 0.0f ? a + k_two_pi : a;
 }
 
 }  // namespace
