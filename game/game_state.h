@@ -43,8 +43,6 @@ enum game_screen : u32 {
   SCREEN_COLLECTION = 4, SCREEN_OPTIONS = 5, SCREEN_NIGHTS = 6, SCREEN_ACHIEVEMENTS = 7,
 };
 enum game_overlay : u32 { OVERLAY_NONE = 0, OVERLAY_PAUSED = 1, OVERLAY_READY = 2, OVERLAY_OPTIONS = 3 };
-// Durations of a run (run_mode).
-enum : u32 { RUN_STANDARD = 0, RUN_QUICK = 1 };
 enum run_mode_id : u32 {
   RMODE_PLAYING = 0, RMODE_LEVELUP_LEAD = 1, RMODE_LEVELUP = 2, RMODE_DYING = 3, RMODE_RESULTS = 4, RMODE_CHEST = 5,
 };
@@ -58,6 +56,8 @@ enum : u32 {
 enum option_id : u32 {
   OPT_PERF = 0, OPT_DAMAGE_NUMBERS = 1, OPT_SHAKE = 2, OPT_FLASHES = 3, OPT_AUTO_NOVA = 4, OPT_CPU_BOOST = 5,
 };
+// Run modes of run_mode.
+enum : u32 { RUN_STANDARD = 0, RUN_QUICK = 1 };
 // File request bits of io_req.
 enum : u32 {
   IO_CHECKPOINT = 0x1, IO_META = 0x2, IO_LAST_RUN = 0x8, IO_REMOVE_RUN = 0x10, IO_OLD_BANKED = 0x20,
