@@ -292,8 +292,8 @@ void start_run(game_state* g, u32 seed, u32 stress, const run_snapshot* snap, u3
   g->backdrop = night_phase(g->tl);
   recompute_stats(g);
   g->hp = g->hp_max;
-  g->cam_x = floor_to_i32(g->x) - 320;
-  g->cam_y = floor_to_i32(g->y) - 260;
+  g->cam_x = floor_to_i32(g->x) - CAMERA_PLAYER_X;
+  g->cam_y = floor_to_i32(g->y) - CAMERA_PLAYER_Y;
   trail_at_player(g);
 
   for (parallax_point& p : g->parallax_points) {

@@ -16,6 +16,10 @@ inline constexpr f32 k_pi = 3.14159265f;
 inline constexpr f32 k_two_pi = 6.2831855f;
 static_assert(k_two_pi == 2.0f * k_pi);
 
+// Where the camera keeps the player on the screen: cam_x, cam_y are the
+// floored position less these.
+enum : i32 { CAMERA_PLAYER_X = 320, CAMERA_PLAYER_Y = 260 };
+
 // The start parameters of a run (28 words), copied into the record at run
 // start and written to the replay record.
 struct run_snapshot {

@@ -186,10 +186,11 @@ void stress_move(game_state* g) {
   }
 }
 
-// The camera keeps the player at (320, 260); the backdrop layers trail it.
+// The camera keeps the player at (CAMERA_PLAYER_X, CAMERA_PLAYER_Y); the
+// backdrop layers trail it.
 void camera(game_state* g) {
-  i32 cx = floor_to_i32(g->x) - 320;
-  i32 cy = floor_to_i32(g->y) - 260;
+  i32 cx = floor_to_i32(g->x) - CAMERA_PLAYER_X;
+  i32 cy = floor_to_i32(g->y) - CAMERA_PLAYER_Y;
   if (!(g->stasis > 0.0f) && g->eclipses == 0) {
     f32 mx = (f32)((i64)cx - (i64)g->cam_x);
     f32 my = (f32)((i64)cy - (i64)g->cam_y);
