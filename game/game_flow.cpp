@@ -22,8 +22,9 @@
 #include "platform/raster.h"
 #include "platform/raster_add.h"
 #include "platform/rumble.h"
+#include "progress/banking.h"
 #include "progress/meta_progress.h"
-#include "progress/progress_rules.h"
+#include "progress/powerups.h"
 #include "progress/progress_standins.h"
 
 enum : u32 { LIGHT_UNLOCK_BIT = 21, POOL_ITEMS = 0x1FFFFFu, LIGHT_COUNT = 4 };

@@ -5,7 +5,7 @@
 #include "audio/audio_standins.h"
 #include "platform/frame_types.h"
 #include "platform/rumble.h"
-#include "progress/progress_rules.h"
+#include "progress/banking.h"
 
 enum { REPEAT_FIRST = 20, REPEAT_EVERY = 7 };
 

@@ -12,7 +12,7 @@
 #include "game/game_standins.h"
 #include "game/tide_creatures.h"
 #include "platform/raster.h"
-#include "progress/progress_rules.h"
+#include "progress/banking.h"
 
 // ---- Night catalogue --------------------------------------------------------
 

@@ -4,14 +4,7 @@
 #include <cstdint>
 
 struct game_state;
-struct meta_progress;
 struct run_snapshot;
-
-// Meta progress and meta.txt.
-void meta_load(const char* dir, meta_progress* out);
-
-// Power ups.
-uint32_t powerup_price(const meta_progress* m, uint32_t i);
 
 // Suspended run and file requests.
 void run_save_init(const char* dir);
