@@ -40,7 +40,7 @@ static void set_up(game_state* g, u32 night) {
       x = 640.0f * rng_float(&g->spawn_rng) - 320.0f;
       y = 440.0f * rng_float(&g->spawn_rng) - 220.0f;
     } else {
-      const f32 a = WEAPON_TWO_PI * (f32)i / 100.0f;
+      const f32 a = k_two_pi * (f32)i / 100.0f;
       x = 100.0f * fast_cos(a);
       y = 100.0f * fast_sin(a);
     }
@@ -51,7 +51,7 @@ static void set_up(game_state* g, u32 night) {
   // slot than KALEIDOSCOPE, which would trim them to six).
   for (int i = 0; i < (int)PROJECTILE_SLOTS; i++) {
     projectile* p = alloc_projectile(g, PROJ_PRISM, 4);
-    const f32 a = WEAPON_TWO_PI * rng_float(&g->run_rng);
+    const f32 a = k_two_pi * rng_float(&g->run_rng);
     p->x = 600.0f * rng_float(&g->run_rng) - 300.0f;
     p->y = 400.0f * rng_float(&g->run_rng) - 200.0f;
     p->vx = 396.0f * fast_cos(a);

@@ -11,8 +11,6 @@
 #include "platform/raster_add.h"
 #include "platform/rumble.h"
 
-// The run tick advances only its own tick counter.
-
 void end_run(game_state* g, uint32_t cause) {
   g->end_cause = cause;
   g->t_end = g->t;
@@ -61,7 +59,7 @@ void add_gold(game_state* g, u32 amount, i32 source) {
                                : &g->gold_other;
   *counter += amount;
 }
-u32 quick_scaled(const game_state* g, u32 amount) { return g->run_mode == 1 ? (u32)((f32)amount * 0.6f) : amount; }
+u32 quick_scaled(const game_state* g, u32 amount) { return g->run_mode == RUN_QUICK ? (u32)((f32)amount * 0.6f) : amount; }
 
 void damage_player(game_state* g, f32 damage) {
   if (g->rmode != RMODE_PLAYING || g->stress || g->god) return;
@@ -100,16 +98,11 @@ void begin_dawn(game_state* g) {
   g->backdrop = 3;
 }
 
-// Counts the ECLIPSE as placed; nothing enters the pool.
-
 void bestiary_scan_view(game_state*) {}
 
 void root_grow_tick(game_state*) {}
 void player_trail_tick(game_state*, f32) {}
 void tide_pull(game_state*, f32*, f32*, f32) {}
-
-// No enemy is placed yet.
-int32_t bestiary_count() { return 32; }
 
 // Motes fill the first free slot; beyond the pool they are lost.
 void spawn_mote(game_state* g, uint32_t value, float x, float y) {
@@ -131,14 +124,6 @@ void root_setup(game_state*, u32) {}
 void root_boss_setup(game_state*, u32) {}
 void root_release(game_state*, u32) {}
 f32 root_damage_factor(game_state*, u32) { return 1.0f; }
-enemy_ext* root_ext_get(game_state* g, u32 slot) {
-  if (slot >= ENEMY_SLOTS) return nullptr;
-  const enemy_slot* e = &g->enemy_slot[slot];
-  enemy_ext* x = &g->enemy_ext[slot];
-  if (e->type < EN_GULLET || e->type > EN_FRUITBEARER) return nullptr;
-  if (x->root.owner != slot + 1 || x->root.serial != e->serial) return nullptr;
-  return x;
-}
 u32 root_step(game_state*, u32, f32*, f32*, f32) { return 0; }
 void root_post_move(game_state*, u32) {}
 void root_follow_move(game_state*, u32, f32, f32) {}
@@ -149,8 +134,8 @@ u32 root_pick_kind(game_state* g, i32) {
 void root_formation_start(game_state*, u32, i32, u32) {}
 void root_formation_tick(game_state*, f32) {}
 
-// Tide creatures: they chase; a KNOT pair is two unlinked KNOTs; THE LOW BELL
-// gets its boss hit points and nothing more.
+// Tide creatures: they chase; KNOTs never link; THE LOW BELL gets its boss hit
+// points and timers and nothing more.
 u32 tide_step(game_state*, u32, f32*, f32*, f32) { return 0; }
 void tide_release(game_state*, u32) {}
 void tide_relocate(game_state*, u32) {}
@@ -162,18 +147,7 @@ void low_bell_setup(game_state* g, u32 slot) {
   e->aux = 9.0f;
 }
 void low_bell_step(game_state*, u32, f32) {}
-i32 knot_pair_spawn(game_state* g, f32 x, f32 y, f32 dirx, f32 diry) {
-  f32 len = std::sqrt(dirx * dirx + diry * diry);
-  f32 ux = 1.0f, uy = 0.0f;
-  if (len >= 0.001f) {
-    ux = dirx / len;
-    uy = diry / len;
-  }
-  if (g->alive >= 300) return -1;
-  i32 a = enemy_spawn(g, EN_KNOT, x + 42.0f * -uy, y + 42.0f * ux);
-  if (g->alive < 300) enemy_spawn(g, EN_KNOT, x - 42.0f * -uy, y - 42.0f * ux);
-  return a;
-}
+u32 knot_pair_link(game_state*, u32, u32) { return 0; }
 f32 tide_contact(game_state*) { return 0.0f; }
 
 // Root creatures have no records yet: their shape is the body circle alone.

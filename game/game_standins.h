@@ -41,10 +41,6 @@ void heal_player(game_state* g, f32 amount);
 // Dawn.
 void begin_dawn(game_state* g);
 
-// Enemy pool, grid, movement.
-
-// Nights and the event director.
-
 // Bestiary.
 void bestiary_scan_view(game_state* g);
 
@@ -52,10 +48,6 @@ void bestiary_scan_view(game_state* g);
 void root_grow_tick(game_state* g);
 void player_trail_tick(game_state* g, f32 dt);
 void tide_pull(game_state* g, f32* dx, f32* dy, f32 speed);
-
-// What the screen flow calls.
-// Enemies, nights and the bestiary.
-int32_t bestiary_count();
 
 // XP motes.
 void spawn_mote(game_state* g, uint32_t value, float x, float y);
@@ -66,7 +58,6 @@ void root_setup(game_state* g, u32 slot);
 void root_boss_setup(game_state* g, u32 slot);
 void root_release(game_state* g, u32 slot);
 f32 root_damage_factor(game_state* g, u32 slot);
-enemy_ext* root_ext_get(game_state* g, u32 slot);
 u32 root_step(game_state* g, u32 slot, f32* vx, f32* vy, f32 dt);
 void root_post_move(game_state* g, u32 slot);
 void root_follow_move(game_state* g, u32 slot, f32 old_x, f32 old_y);
@@ -80,7 +71,7 @@ void tide_release(game_state* g, u32 slot);
 void tide_relocate(game_state* g, u32 slot);
 void low_bell_setup(game_state* g, u32 slot);
 void low_bell_step(game_state* g, u32 slot, f32 dt);
-i32 knot_pair_spawn(game_state* g, f32 x, f32 y, f32 dirx, f32 diry);
+u32 knot_pair_link(game_state* g, u32 a, u32 b);
 f32 tide_contact(game_state* g);
 
 // Root creatures' own shapes for the weapons' hit tests: 1 when a circle of
@@ -102,5 +93,3 @@ void enemy_defeated(game_state* g, u32 slot);
 
 // Player damage and embers.
 i32 spawn_ember(game_state* g, f32 x, f32 y, f32 vx, f32 vy);
-
-// Effects.

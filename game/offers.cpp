@@ -8,7 +8,7 @@
 #include "game/loadout.h"
 
 enum : i32 { GOLD_FROM_CHESTS = 1, GOLD_FROM_OTHER = 4 };
-enum : u32 { FALLBACK_GOLD = 25, HEAL_OFFER = 30, RUN_MODE_QUICK = 1 };
+enum : u32 { FALLBACK_GOLD = 25, HEAL_OFFER = 30 };
 
 namespace {
 
@@ -223,7 +223,7 @@ u32 roll_chest(game_state* g, i32 forced_count) {
   }
   g->chest_n = count;
   f32 gold = (20.0f + 40.0f * rng_float(&g->spawn_rng)) * g->greed;
-  if (g->run_mode == RUN_MODE_QUICK) gold *= 0.6f;
+  if (g->run_mode == RUN_QUICK) gold *= 0.6f;
   gold = std::floor(gold);
   g->chest_gold = gold > 0.0f ? (gold < 999999.0f ? (u32)gold : 999999u) : 0u;
   return count;

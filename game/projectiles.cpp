@@ -82,7 +82,7 @@ void projectile_hit_enemies(game_state* g, projectile* p, const weapon_slot* w, 
     e->imm[slot] = p->rehit;
     if (p->kind == PROJ_BOLT) spawn_particles_budgeted(g, BOLT_SPARK_COLOUR, 3, p->x, p->y, 40.0f, 140.0f, 0.0f, 0.0f);
     if (p->kind == PROJ_SPARK && (p->aux2 < 0.0f || p->vy - p->aux2 >= SPARK_RING_EVERY)) {
-      spawn_weapon_ring(g, color_from_hue(p->vx / WEAPON_TWO_PI + 0.5f * p->vy), p->slot, p->x, p->y, w->box_h,
+      spawn_weapon_ring(g, color_from_hue(p->vx / k_two_pi + 0.5f * p->vy), p->slot, p->x, p->y, w->box_h,
                         0.15f, w->off);
       p->aux2 = p->vy;
     }

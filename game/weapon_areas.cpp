@@ -98,7 +98,7 @@ void slash_tick(game_state* g, u32 slot, const weapon_slot* w, projectile* p, f3
 void satellites(game_state* g, u32 slot, const weapon_slot* w) {
   const u32 n = weapon_shot_count(w->amount);
   for (u32 i = 0; i < n; i++) {
-    const f32 a = w->ang + WEAPON_TWO_PI * (f32)i / (f32)n;
+    const f32 a = w->ang + k_two_pi * (f32)i / (f32)n;
     const f32 sx = g->x + w->range * fast_cos(a), sy = g->y + w->range * fast_sin(a);
     const i32 m = enemy_query_circle(g, satellite_hits, (i32)ENEMY_SLOTS, sx, sy, w->hit_r);
     for (i32 j = 0; j < m; j++) {
@@ -155,7 +155,7 @@ void starfall(game_state* g, u32 slot, weapon_slot* w) {
     const u32 draw = rng_next(&g->spawn_rng);
     f32 x, y;
     if (count == 0) {
-      const f32 a = WEAPON_TWO_PI * ((f32)(draw >> 8) * (1.0f / 16777216.0f));
+      const f32 a = k_two_pi * ((f32)(draw >> 8) * (1.0f / 16777216.0f));
       const f32 d = 40.0f + 160.0f * rng_float(&g->spawn_rng);
       x = g->x + d * fast_cos(a);
       y = g->y + d * fast_sin(a);

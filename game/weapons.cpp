@@ -160,8 +160,8 @@ int pattern_due(weapon_slot* w, f32 dt) {
 
 void fire_satellites(weapon_slot* w, f32 dt) {
   f32 a = w->ang + dt * w->speed;
-  if (a >= WEAPON_TWO_PI) a -= WEAPON_TWO_PI;
-  if (!(a < WEAPON_TWO_PI)) a = std::isfinite(a) ? std::fmod(a, WEAPON_TWO_PI) : 0.0f;
+  if (a >= k_two_pi) a -= k_two_pi;
+  if (!(a < k_two_pi)) a = std::isfinite(a) ? std::fmod(a, k_two_pi) : 0.0f;
   w->ang = a;
   if (w->evolved) return;  // a constellation never rests
   w->phase_t -= dt;
@@ -206,7 +206,7 @@ void fire_sparks(game_state* g, u32 slot, weapon_slot* w) {
     copy_shot_stats(p, w);
     p->x = p->aux0 = g->x;
     p->y = p->aux1 = g->y;
-    p->vx = WEAPON_TWO_PI * (f32)i / (f32)n;
+    p->vx = k_two_pi * (f32)i / (f32)n;
     p->vy = 0.0f;
     p->aux2 = -1.0f;
   }
@@ -234,7 +234,7 @@ void fire_prisms(game_state* g, u32 slot, weapon_slot* w) {
     make_room_for_prisms(g, slot, n);
   }
   for (u32 i = 0; i < n; i++) {
-    const f32 a = WEAPON_TWO_PI * rng_float(&g->spawn_rng);
+    const f32 a = k_two_pi * rng_float(&g->spawn_rng);
     projectile* p = alloc_projectile(g, PROJ_PRISM, slot);
     if (!p) continue;
     copy_shot_stats(p, w);

@@ -16,7 +16,6 @@ enum : u32 { HIT_WEAPON = 1, HIT_HARMFUL = 2 };
 enum : u32 { PART_HITTABLE = 1, PART_HURTS = 2, PART_AIM_POINT = 4, PART_REPORTED = 8 };
 enum : u32 { ENEMY_PARTS_MAX = 8 };
 
-inline constexpr f32 WEAPON_TWO_PI = 6.2831855f;
 
 // ---- Firing ----------------------------------------------------------------------
 void fire_weapons(game_state* g, f32 dt);

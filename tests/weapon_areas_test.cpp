@@ -121,7 +121,7 @@ TEST(weapon_areas, satellites_show_and_hit_only_in_phase_one) {
   weapon_fixture f;
   weapon_slot* w = f.give(IT_SATELLITES, 1);  // 3 s out, 3 s resting, then 0.2 s
   for (int i = 0; i < 32; i++) {
-    const f32 a = WEAPON_TWO_PI * (f32)i / 32.0f;
+    const f32 a = k_two_pi * (f32)i / 32.0f;
     f.foe(64.0f * std::cos(a), 64.0f * std::sin(a));
   }
   std::vector<u32> phases;
@@ -147,7 +147,7 @@ TEST(weapon_areas, satellites_show_and_hit_only_in_phase_one) {
     EXPECT_NEAR((f32)runs[i].second, (f32)want[i][1], 1.0f) << i;
   }
   EXPECT_EQ(runs[4].first, 1u);
-  EXPECT_LT(w->ang, WEAPON_TWO_PI);
+  EXPECT_LT(w->ang, k_two_pi);
 }
 
 TEST(weapon_areas, constellation_never_rests) {
@@ -155,7 +155,7 @@ TEST(weapon_areas, constellation_never_rests) {
   weapon_slot* w = f.give(IT_SATELLITES, 8, true);
   EXPECT_EQ(w->phase, 1u);
   for (int i = 0; i < 48; i++) {
-    const f32 a = WEAPON_TWO_PI * (f32)i / 48.0f;
+    const f32 a = k_two_pi * (f32)i / 48.0f;
     f.foe(96.0f * std::cos(a), 96.0f * std::sin(a));
   }
   for (int second = 0; second < 10; second++) {

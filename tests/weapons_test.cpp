@@ -209,7 +209,7 @@ TEST(weapons, prism_takes_one_draw_per_prism_for_its_heading) {
   weapon_fixture f;
   weapon_slot* w = f.give(IT_PRISM, 4);  // 2 prisms at 308 px/s
   u32 copy = f.g->spawn_rng;
-  const f32 a0 = WEAPON_TWO_PI * rng_float(&copy), a1 = WEAPON_TWO_PI * rng_float(&copy);
+  const f32 a0 = k_two_pi * rng_float(&copy), a1 = k_two_pi * rng_float(&copy);
   std::vector<projectile> born = fire_tick(f);
   ASSERT_EQ(born.size(), 2u);
   EXPECT_EQ(f.g->spawn_rng, copy);
@@ -325,7 +325,7 @@ TEST(weapons, damaged_slot_values_stay_bounded) {
   sat->phase_t = -1.0f;
   sat->ang = 1e30f;
   s.tick();  // returns: the phase steps are bounded
-  EXPECT_LT(sat->ang, WEAPON_TWO_PI);
+  EXPECT_LT(sat->ang, k_two_pi);
 
   weapon_fixture arc;
   weapon_slot* a = arc.give(IT_ARC, 2);
