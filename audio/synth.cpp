@@ -1,0 +1,678 @@
+// Sections: tables; fixed-point helpers; oscillators; patches; voices
+// (allocation, note on, one sample); channel operations; rendering; the bus.
+#include "audio/synth.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "audio/piano_samples.h"
+
+// ---------------------------------------------------------------------------
+// Tables. Literal, so every build plays the same pitches.
+
+// floor(440 x 2^((n - 69) / 12) x 2^32 / 48000)
+const u32 midi_phase_inc[128] = {
+    731558u, 775058u, 821146u, 869974u, 921705u, 976512u, 1034579u, 1096098u,
+    1161276u, 1230329u, 1303488u, 1380997u, 1463116u, 1550117u, 1642292u, 1739948u,
+    1843410u, 1953025u, 2069158u, 2192197u, 2322552u, 2460658u, 2606976u, 2761995u,
+    2926232u, 3100235u, 3284584u, 3479896u, 3686821u, 3906051u, 4138317u, 4384394u,
+    4645104u, 4921316u, 5213953u, 5523991u, 5852464u, 6200470u, 6569169u, 6959792u,
+    7373643u, 7812103u, 8276635u, 8768789u, 9290208u, 9842633u, 10427906u, 11047982u,
+    11704929u, 12400940u, 13138339u, 13919585u, 14747287u, 15624206u, 16553270u, 17537578u,
+    18580417u, 19685266u, 20855813u, 22095964u, 23409859u, 24801881u, 26276678u, 27839171u,
+    29494574u, 31248413u, 33106540u, 35075157u, 37160835u, 39370533u, 41711627u, 44191929u,
+    46819718u, 49603763u, 52553357u, 55678342u, 58989149u, 62496826u, 66213081u, 70150315u,
+    74321670u, 78741067u, 83423254u, 88383859u, 93639437u, 99207527u, 105106714u, 111356684u,
+    117978298u, 124993652u, 132426162u, 140300631u, 148643341u, 157482134u, 166846509u, 176767718u,
+    187278874u, 198415055u, 210213429u, 222713369u, 235956596u, 249987305u, 264852324u, 280601262u,
+    297286682u, 314964268u, 333693018u, 353535437u, 374557748u, 396830111u, 420426858u, 445426739u,
+    471913192u, 499974610u, 529704648u, 561202525u, 594573364u, 629928536u, 667386036u, 707070875u,
+    749115497u, 793660223u, 840853716u, 890853479u, 943826384u, 999949221u, 1059409296u, 1122405051u,
+};
+
+// round(2^(k / 12) x 2^24)
+const u32 semitone_ratio[13] = {
+    16777216u, 17774841u, 18831788u, 19951585u, 21137968u, 22394897u, 23726566u,
+    25137421u, 26632170u, 28215802u, 29893600u, 31671166u, 33554432u,
+};
+
+// round(32767 x sin(pi / 2 x i / 64))
+const int16_t quarter_sine[65] = {
+    0, 804, 1608, 2410, 3212, 4011, 4808, 5602, 6393, 7179, 7962, 8739, 9512,
+    10278, 11039, 11793, 12539, 13279, 14010, 14732, 15446, 16151, 16846, 17530, 18204, 18868,
+    19519, 20159, 20787, 21403, 22005, 22594, 23170, 23731, 24279, 24811, 25329, 25832, 26319,
+    26790, 27245, 27683, 28105, 28510, 28898, 29268, 29621, 29956, 30273, 30571, 30852, 31113,
+    31356, 31580, 31785, 31971, 32137, 32285, 32412, 32521, 32609, 32678, 32728, 32757, 32767,
+};
+
+const patch builtin_patches[8] = {
+    // wave atk  dec  sus  rel  gate glide  cutoff filt duty det  noise lvl  arp
+    {0, 1, 180, 0, 40, 260, 24, 60, 20000, 0, 500, 0, 0, 450, 0, 0, 0},
+    {1, 1, 130, 0, 50, 200, 0, 0, 150, 2, 500, 0, 780, 320, 0, 0, 0},
+    {4, 1, 55, 0, 20, 90, 0, 0, 6500, 2, 500, 0, 0, 250, 0, 0, 0},
+    {2, 3, 90, 400, 60, 250, 0, 0, 850, 1, 500, 0, 0, 300, 0, 0, 0},
+    {1, 2, 180, 0, 80, 300, 0, 0, 5000, 1, 500, 0, 0, 370, 0, 0, 0},
+    {1, 90, 450, 700, 400, 900, 0, 0, 2400, 1, 500, 9, 0, 230, 0, 0, 0},
+    {3, 2, 180, 100, 60, 320, 24, 300, 5000, 1, 250, 0, 0, 250, 0, 0, 0},
+    {0, 2, 500, 0, 250, 850, 0, 0, 20000, 0, 500, 1200, 0, 330, 0, 0, 0},
+};
+
+// The range of each patch field, in field order.
+static const i32 patch_range[PATCH_FIELDS][2] = {
+    {0, 6},     {0, 2000},  {0, 4000},     {0, 1000},    {1, 4000}, {0, 8000}, {-120, 120}, {0, 8000}, {20, 20000},
+    {0, 2},     {50, 950},  {-1200, 1200}, {0, 1000},    {0, 1000}, {0, 24},   {0, 24},     {0, 200},
+};
+
+// A filter or bus state this close to 0 is 0: subnormal floats are slow on
+// the handheld's FPU, and flushing them by hand keeps every build alike.
+static const f32 DENORMAL_FLOOR = 1e-20f;
+static const f32 INV_32767 = 3.051851e-5f;
+static const f32 TWO_POW_M24 = 1.0f / 16777216.0f;
+static const f32 TWO_POW_M32 = 1.0f / 4294967296.0f;
+
+// ---------------------------------------------------------------------------
+// Fixed-point helpers.
+
+u64 cents_to_ratio(i32 cents) {
+  i64 c = cents;
+  i64 octave = c >= 0 ? c / 1200 : -((-c + 1199) / 1200);
+  i64 r = c - 1200 * octave;  // 0..1199
+  u32 i = (u32)(r / 100), f = (u32)(r % 100);
+  u64 ratio = semitone_ratio[i] + (u64)(semitone_ratio[i + 1] - semitone_ratio[i]) * f / 100;
+  if (octave >= 0) {
+    // The ratio is below 2^26: 37 octaves up still fit in 64 bits.
+    return octave > 37 ? ~0ull : ratio << octave;
+  }
+  return -octave >= 64 ? 0 : ratio >> -octave;
+}
+
+u32 ratio_apply(u32 inc, u64 ratio) {
+  // Split at the binary point so the product never needs more than 64 bits.
+  u64 whole = ratio >> 24, frac = ratio & 0xFFFFFFu;
+  if (inc == 0) return 0;
+  if (whole >= SYNTH_INC_MAX) return SYNTH_INC_MAX;
+  u64 v = (u64)inc * whole + (((u64)inc * frac) >> 24);
+  return v > SYNTH_INC_MAX ? (u32)SYNTH_INC_MAX : (u32)v;
+}
+
+f32 onepole_coef(i32 hz) {
+  if (hz <= 0) return 0.0f;
+  double w = (double)hz * 0.0001308997;
+  double w2 = w * w, w4 = w2 * w2, w6 = w4 * w2, w8 = w4 * w4, w10 = w8 * w2;
+  double c = w2 / 2.0 - w4 / 24.0 + w6 / 720.0 - w8 / 40320.0 + w10 / 3628800.0;  // 1 - cos w
+  double sq = c * c + 2.0 * c;
+  double x = w;
+  for (int i = 0; i < 5; i++) x = (sq / x + x) / 2.0;
+  return (f32)(x - c);
+}
+
+f32 onepole_coef_checked(f32 hz) {
+  if (!std::isfinite(hz) || hz <= 0.0f) return 1.0f;
+  if (hz < 20.0f) hz = 20.0f;
+  if (hz > 20000.0f) hz = 20000.0f;
+  return onepole_coef((i32)hz);
+}
+
+// ---------------------------------------------------------------------------
+// Oscillators.
+
+static f32 sine_step_value(u32 k) {
+  u32 m = k & 127u;
+  f32 v = (f32)quarter_sine[m < 65 ? m : 128 - m];
+  return (k & 128u) ? -v : v;
+}
+
+f32 sine_lookup(u32 p) {
+  u32 k = p >> 24;
+  f32 v0 = sine_step_value(k), v1 = sine_step_value(k + 1);
+  f32 f = (f32)(p & 0xFFFFFFu) * TWO_POW_M24;
+  return (v0 + (v1 - v0) * f) * INV_32767;
+}
+
+// The polynomial band-limited step: the correction near a jump at 0 (and 1).
+static f32 blep(f32 x, f32 dt) {
+  if (dt <= 0.0f) return 0.0f;
+  if (x < dt) {
+    f32 u = x / dt;
+    return 2.0f * u - u * u - 1.0f;
+  }
+  if (x > 1.0f - dt) {
+    f32 u = (x - 1.0f) / dt;
+    return u * u + 2.0f * u + 1.0f;
+  }
+  return 0.0f;
+}
+
+f32 osc_sample(u32 wave, u32 p, u32 inc, i32 duty) {
+  f32 t = (f32)(p >> 8) * TWO_POW_M24;
+  f32 dt = (f32)inc * TWO_POW_M32;
+  switch (wave) {
+    case WAVE_SINE:
+      return sine_lookup(p);
+    case WAVE_TRIANGLE: {
+      f32 t2 = (f32)((p + 0x40000000u) >> 8) * TWO_POW_M24;
+      return 1.0f - 4.0f * std::fabs(t2 - 0.5f);
+    }
+    case WAVE_SAW:
+      return 2.0f * t - 1.0f - blep(t, dt);
+    case WAVE_PULSE: {
+      f32 d = (f32)duty / 1000.0f;
+      f32 t2 = t - d;
+      if (t2 < 0.0f) t2 += 1.0f;
+      return (t < d ? 1.0f : -1.0f) + blep(t, dt) - blep(t2, dt) - (2.0f * d - 1.0f);
+    }
+    default:
+      return 0.0f;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Patches.
+
+i32 patch_get(const patch* p, u32 field) {
+  i32 f[PATCH_FIELDS];
+  std::memcpy(f, p, sizeof f);
+  return field < PATCH_FIELDS ? f[field] : 0;
+}
+
+void patch_set(patch* p, u32 field, i32 value) {
+  if (field >= PATCH_FIELDS) return;
+  i32 f[PATCH_FIELDS];
+  std::memcpy(f, p, sizeof f);
+  f[field] = value;
+  std::memcpy(p, f, sizeof f);
+}
+
+i32 patch_clamp(patch* p) {
+  i32 f[PATCH_FIELDS];
+  std::memcpy(f, p, sizeof f);
+  i32 changed = 0;
+  for (u32 i = 0; i < PATCH_FIELDS; i++) {
+    if (f[i] < patch_range[i][0]) {
+      f[i] = patch_range[i][0];
+      changed = 1;
+    } else if (f[i] > patch_range[i][1]) {
+      f[i] = patch_range[i][1];
+      changed = 1;
+    }
+  }
+  std::memcpy(p, f, sizeof f);
+  return changed;
+}
+
+void patch_preset(patch* p, u32 n) {
+  if (p) *p = builtin_patches[n < 8 ? n : 4];
+}
+
+// ---------------------------------------------------------------------------
+// Voices.
+
+static u32 xorshift32(u32 x) {
+  x ^= x << 13;
+  x ^= x >> 17;
+  x ^= x << 5;
+  return x;
+}
+
+static f32 voice_score(const voice* v) {
+  return (std::fabs(v->tail_l) + std::fabs(v->tail_r)) * (f32)v->tail / (f32)SYNTH_DECLICK +
+         (v->gain_l + v->gain_r) * v->level;
+}
+
+i32 voice_alloc(synth* s, f32 velocity, f32 pan) {
+  if (!std::isfinite(velocity) || !std::isfinite(pan) || velocity <= 0.0f) return -1;
+  i32 pick = -1;
+  for (i32 i = 0; i < (i32)SYNTH_VOICES; i++) {
+    if (!s->voices[i].active && s->voices[i].tail == 0) {
+      pick = i;
+      break;
+    }
+  }
+  if (pick < 0) {
+    pick = 0;
+    f32 best = voice_score(&s->voices[0]);
+    for (i32 i = 1; i < (i32)SYNTH_VOICES; i++) {
+      f32 sc = voice_score(&s->voices[i]);
+      if (sc < best) {
+        best = sc;
+        pick = i;
+      }
+    }
+  }
+  voice* v = &s->voices[pick];
+  f32 keep_l = v->out_l, keep_r = v->out_r;
+  std::memset(v, 0, sizeof *v);
+  v->active = 1;
+  v->channel = -1;
+  if (keep_l != 0.0f || keep_r != 0.0f) {
+    v->tail_l = keep_l;
+    v->tail_r = keep_r;
+    v->tail = SYNTH_DECLICK;
+  }
+  s->noise_seed = xorshift32(s->noise_seed);
+  v->noise_state = s->noise_seed;
+  return pick;
+}
+
+static f32 clampf(f32 x, f32 lo, f32 hi) { return x < lo ? lo : x > hi ? hi : x; }
+
+i32 synth_note_on(synth* s, const patch* p, u32 inc, i32 channel, f32 velocity, f32 pan) {
+  if (!s || !p || channel < -1 || channel >= (i32)SYNTH_CHANNELS) return -1;
+  if (channel >= 0 && (s->mute_mask >> channel) & 1u) return -1;
+  patch c = *p;
+  patch_clamp(&c);
+  if (c.level == 0) return -1;
+  i32 idx = voice_alloc(s, velocity, pan);
+  if (idx < 0) return -1;
+  voice* v = &s->voices[idx];
+  v->channel = channel;
+  v->p = c;
+
+  f32 g = (f32)c.level / 1000.0f * clampf(velocity, 0.0f, 1.0f);
+  f32 pn = clampf(pan, -1.0f, 1.0f);
+  v->gain_l = g * (1.0f - pn) / 2.0f;
+  v->gain_r = g * (1.0f + pn) / 2.0f;
+
+  v->attack_samples = (u32)c.attack * SAMPLES_PER_MS;
+  v->decay_samples = (u32)c.decay * SAMPLES_PER_MS;
+  v->release_samples = (u32)c.release * SAMPLES_PER_MS;
+  v->gate_samples = (u32)c.gate * SAMPLES_PER_MS;
+  v->glide_samples = (u32)c.glide_ms * SAMPLES_PER_MS;
+  v->target_inc = inc;
+
+  if (v->glide_samples > 0) {
+    u32 start = ratio_apply(inc, cents_to_ratio(c.glide_semitones * 100));
+    i64 diff = (i64)inc - (i64)start;
+    i64 n = (i64)v->glide_samples;
+    v->glide_start = start;
+    v->glide_step = (i32)(diff / n);
+    i64 rem = diff % n;
+    v->glide_rem = (u32)(rem < 0 ? -rem : rem);
+    v->glide_sign = diff < 0 ? -1 : 1;
+    v->glide_inc = start;
+  } else {
+    v->glide_inc = inc;
+  }
+  v->inc[0] = v->glide_inc;
+
+  v->arp_samples = v->arp_countdown = (u32)c.arp_ms * SAMPLES_PER_MS;
+  v->arp_ratio[0] = (u32)cents_to_ratio(c.arp_1 * 100);
+  v->arp_ratio[1] = (u32)cents_to_ratio(c.arp_2 * 100);
+  v->detune_ratio = (u32)cents_to_ratio(c.detune);
+  v->inc[1] = ratio_apply(v->inc[0], v->detune_ratio);
+
+  v->level = v->attack_samples > 0 ? 0.0f : 1.0f;
+  v->filter_coef = onepole_coef(c.cutoff);
+
+  if (c.wave == WAVE_PIANO) {
+    // The nearest root in log frequency: compare inc^2 with the product of
+    // two neighbouring roots.
+    u32 k = 0;
+    while (k < PIANO_ROOTS - 1 &&
+           (u64)inc * inc >= (u64)midi_phase_inc[piano_roots[k]] * midi_phase_inc[piano_roots[k + 1]])
+      k++;
+    v->piano_root = (u8)k;
+    v->piano_rate = (u32)((1ull << 47) / midi_phase_inc[piano_roots[k]]);
+    piano_samples_build();
+  }
+  return idx;
+}
+
+i32 synth_note_on_midi(synth* s, const patch* p, i32 note, i32 channel, f32 velocity, f32 pan) {
+  i32 n = note < 0 ? 0 : note > 127 ? 127 : note;
+  return synth_note_on(s, p, midi_phase_inc[n], channel, velocity, pan);
+}
+
+i32 synth_note_on_hz(synth* s, const patch* p, f32 hz, i32 channel, f32 velocity, f32 pan) {
+  f32 h = std::isfinite(hz) ? clampf(hz, 20.0f, 20000.0f) : 20.0f;
+  u32 inc = (u32)((double)h * 4294967296.0 / (double)SYNTH_RATE);
+  return synth_note_on(s, p, inc, channel, velocity, pan);
+}
+
+// One head of the piano: the interpolated sample at its position, then the
+// position moves on. 0 and *ended once it has run past the recording.
+static f32 piano_head(const int16_t* smp, u64* pos, u32 inc, u32 rate, int* ended) {
+  u64 i = *pos >> 32;
+  if (i >= PIANO_PLAYABLE) {
+    *ended = 1;
+    return 0.0f;
+  }
+  f32 frac = (f32)(u32)*pos * TWO_POW_M32;
+  f32 a = (f32)smp[i], b = (f32)smp[i + 1];
+  *pos += ((u64)inc * rate) >> 16;
+  return (a + (b - a) * frac) / 32768.0f;
+}
+
+static f32 voice_end(voice* v) {
+  v->active = 0;
+  return 0.0f;
+}
+
+f32 voice_step(voice* v) {
+  // Envelope.
+  if (!v->released) {
+    if (v->gate_samples > 0 && v->age >= v->gate_samples) {
+      v->released = 1;
+      v->release_pos = 0;
+      v->release_from = v->level;
+    } else if (v->age < v->attack_samples) {
+      v->level = (f32)v->age / (f32)v->attack_samples;
+    } else {
+      f32 s = (f32)v->p.sustain / 1000.0f;
+      u32 into = v->age - v->attack_samples;
+      if (into < v->decay_samples) {
+        v->level = 1.0f - ((f32)into / (f32)v->decay_samples) * (1.0f - s);
+      } else {
+        v->level = s;
+        if (v->p.sustain == 0) return voice_end(v);
+      }
+    }
+  }
+  if (v->released) {
+    if (v->release_pos >= v->release_samples) {
+      v->level = 0.0f;
+      return voice_end(v);
+    }
+    v->level = (1.0f - (f32)v->release_pos / (f32)v->release_samples) * v->release_from;
+    v->release_pos++;
+  }
+
+  // Pitch: the glide moves by whole steps and spreads the remainder evenly.
+  if (v->age < v->glide_samples) {
+    v->inc[0] = v->glide_inc;
+    v->glide_inc += (u32)v->glide_step;
+    v->glide_err += v->glide_rem;
+    if (v->glide_err >= v->glide_samples) {
+      v->glide_err -= v->glide_samples;
+      v->glide_inc += (u32)v->glide_sign;
+    }
+  } else {
+    v->inc[0] = v->target_inc;
+  }
+  if (v->arp_samples > 0 && v->arp_index > 0) v->inc[0] = ratio_apply(v->inc[0], v->arp_ratio[v->arp_index - 1]);
+
+  i32 wave = v->p.wave;
+  f32 n = 0.0f;
+  if (wave == WAVE_WHITE || wave == WAVE_PINK || v->p.noise != 0) {
+    v->noise_state = xorshift32(v->noise_state);
+    n = (f32)(v->noise_state >> 8) * (1.0f / 8388608.0f) - 1.0f;
+  }
+
+  f32 x;
+  if (wave == WAVE_WHITE) {
+    x = n;
+  } else if (wave == WAVE_PINK) {
+    v->pink[0] = 0.99765f * v->pink[0] + 0.099046f * n;
+    v->pink[1] = 0.963f * v->pink[1] + 0.2965164f * n;
+    v->pink[2] = 0.57f * v->pink[2] + 1.0526913f * n;
+    x = (v->pink[0] + v->pink[1] + v->pink[2] + 0.1848f * n) * 0.18f;
+  } else if (wave == WAVE_PIANO) {
+    const int16_t* smp = piano_sample(v->piano_root);
+    int end0 = 0, end1 = 0;
+    f32 x0 = piano_head(smp, &v->piano_pos[0], v->inc[0], v->piano_rate, &end0);
+    if (v->p.detune == 0) {
+      if (end0) return voice_end(v);
+      x = x0;
+    } else {
+      v->inc[1] = ratio_apply(v->inc[0], v->detune_ratio);
+      f32 x1 = piano_head(smp, &v->piano_pos[1], v->inc[1], v->piano_rate, &end1);
+      if (end0 && end1) return voice_end(v);
+      x = (x0 + x1) / 2.0f;
+    }
+  } else {
+    x = osc_sample((u32)wave, v->phase[0], v->inc[0], v->p.duty);
+    if (v->p.detune != 0) {
+      v->inc[1] = ratio_apply(v->inc[0], v->detune_ratio);
+      x = (x + osc_sample((u32)wave, v->phase[1], v->inc[1], v->p.duty)) / 2.0f;
+    }
+  }
+  v->phase[0] += v->inc[0];
+  v->phase[1] += v->inc[1];
+
+  if (v->p.noise > 0) {
+    f32 m = (f32)v->p.noise / 1000.0f;
+    x = m * n + (1.0f - m) * x;
+  }
+
+  if (v->p.filter == FILTER_LOWPASS || v->p.filter == FILTER_HIGHPASS) {
+    f32 st = v->filter_state + (x - v->filter_state) * v->filter_coef;
+    if (std::fabs(st) < DENORMAL_FLOOR) st = 0.0f;
+    v->filter_state = st;
+    x = v->p.filter == FILTER_LOWPASS ? st : x - st;
+  }
+
+  f32 gain = v->level;
+  if (v->fade > 0) {
+    gain *= (f32)v->fade / (f32)SYNTH_DECLICK;
+    v->fade--;
+    if (v->fade == 0) v->active = 0;
+  }
+
+  if (v->arp_samples > 0 && --v->arp_countdown == 0) {
+    v->arp_countdown = v->arp_samples;
+    v->arp_index = (v->arp_index + 1) % 3;
+  }
+  if (v->age != 0xFFFFFFFFu) v->age++;
+  return x * gain;
+}
+
+// ---------------------------------------------------------------------------
+// Channel operations.
+
+void synth_init(synth* s, u32 seed) {
+  std::memset(s, 0, sizeof *s);
+  s->master_gain = 0.8f;
+  s->noise_seed = seed ? seed : SYNTH_DEFAULT_SEED;
+}
+
+static int on_channel(const voice* v, u32 channel) { return v->active && v->channel == (i32)channel; }
+
+static void fade_voice(voice* v) {
+  if (v->fade == 0) v->fade = SYNTH_DECLICK;
+}
+
+void synth_release_channel(synth* s, u32 channel) {
+  if (channel >= SYNTH_CHANNELS) return;
+  for (voice& v : s->voices) {
+    if (!on_channel(&v, channel) || v.released) continue;
+    v.released = 1;
+    v.release_pos = 0;
+    v.release_from = v.level;
+  }
+}
+
+void synth_fade_channel(synth* s, u32 channel) {
+  if (channel >= SYNTH_CHANNELS) return;
+  for (voice& v : s->voices)
+    if (on_channel(&v, channel)) fade_voice(&v);
+}
+
+void synth_mute_channel(synth* s, u32 channel, u32 mute) {
+  if (channel >= SYNTH_CHANNELS) return;
+  if (mute) {
+    s->mute_mask |= 1u << channel;
+    synth_fade_channel(s, channel);
+  } else {
+    s->mute_mask &= ~(1u << channel);
+  }
+}
+
+void synth_stop_all(synth* s) {
+  for (voice& v : s->voices)
+    if (v.active) fade_voice(&v);
+}
+
+i32 synth_active_voices(const synth* s) {
+  i32 n = 0;
+  for (const voice& v : s->voices) n += (v.active || v.tail > 0) ? 1 : 0;
+  return n;
+}
+
+// ---------------------------------------------------------------------------
+// Rendering.
+
+i32 synth_quantize(f32 y, int* clipped) {
+  if (y != y) return 0;
+  if (y < -1.0f) {
+    *clipped = 1;
+    return -32768;
+  }
+  if (y > 1.0f) {
+    *clipped = 1;
+    return 32767;
+  }
+  // Rounded in double, where adding one half is exact.
+  double t = (double)y * 32768.0;
+  i32 i = (i32)(y >= 0.0f ? t + 0.5 : t - 0.5);
+  if (i >= 32767 || i <= -32768) *clipped = 1;
+  return i > 32767 ? 32767 : i < -32768 ? -32768 : i;
+}
+
+struct render_stats {
+  f32 peak[2];
+  double squares[2];
+  u64 clipped;
+};
+
+static f32 master_factor(const synth* s) {
+  f32 g = s->master_gain;
+  if (!(g >= 0.0f) || !std::isfinite(g)) return 0.0f;
+  return g > 1.0f ? 1.0f : g;
+}
+
+static i32 stat_sample(render_stats* st, int side, f32 y) {
+  int clipped = 0;
+  i32 i = synth_quantize(y, &clipped);
+  st->clipped += (u64)clipped;
+  f32 mag = (f32)(i < 0 ? -i : i) / 32768.0f;
+  if (mag > st->peak[side]) st->peak[side] = mag;
+  double d = (double)i / 32768.0;
+  st->squares[side] += d * d;
+  return i;
+}
+
+static void stats_finish(synth* s, const render_stats* st, i32 frames) {
+  s->peak_l = st->peak[0];
+  s->peak_r = st->peak[1];
+  s->rms_l = (f32)std::sqrt(st->squares[0] / (double)frames);
+  s->rms_r = (f32)std::sqrt(st->squares[1] / (double)frames);
+  s->frames_rendered += (u64)frames;
+  s->clipped += st->clipped;
+}
+
+// One voice's contribution to a frame, with the tail of the voice it
+// replaced; 0 when the slot is silent.
+static int voice_frame(voice* v, f32* l, f32* r) {
+  if (!v->active && v->tail == 0) {
+    v->out_l = v->out_r = 0.0f;
+    return 0;
+  }
+  f32 x = v->active ? voice_step(v) : 0.0f;
+  f32 tf = (f32)v->tail / (f32)SYNTH_DECLICK;
+  *l = tf * v->tail_l + x * v->gain_l;
+  *r = tf * v->tail_r + x * v->gain_r;
+  v->out_l = *l;
+  v->out_r = *r;
+  if (v->tail) v->tail--;
+  return 1;
+}
+
+void synth_render(synth* s, int16_t* out, i32 frames) {
+  if (!s || !out || frames <= 0) return;
+  f32 g = master_factor(s);
+  render_stats st = {};
+  for (i32 f = 0; f < frames; f++) {
+    f32 sum_l = 0.0f, sum_r = 0.0f;
+    for (voice& v : s->voices) {
+      f32 l, r;
+      if (!voice_frame(&v, &l, &r)) continue;
+      sum_l += l;
+      sum_r += r;
+    }
+    out[2 * f] = (int16_t)stat_sample(&st, 0, sum_l * g);
+    out[2 * f + 1] = (int16_t)stat_sample(&st, 1, sum_r * g);
+  }
+  stats_finish(s, &st, frames);
+}
+
+// ---------------------------------------------------------------------------
+// The bus.
+
+static f32 bus_filter(f32* state, f32 x, f32 coef) {
+  if (coef == 1.0f) {
+    *state = x;
+    return x;
+  }
+  f32 st = *state + (x - *state) * coef;
+  if (std::fabs(st) < DENORMAL_FLOOR) st = 0.0f;
+  *state = st;
+  return st;
+}
+
+static void bus_advance(mix_bus* b) {
+  if (b->ramp_left == 0) return;
+  b->ramp_left--;
+  for (u32 i = 0; i < MIX_BUS_CHANNELS; i++) {
+    if (b->ramp_left == 0) {
+      b->gain[i] = b->gain_target[i];
+      b->coef[i] = b->coef_target[i];
+      b->gain_step[i] = b->coef_step[i] = 0.0f;
+    } else {
+      b->gain[i] += b->gain_step[i];
+      b->coef[i] += b->coef_step[i];
+    }
+  }
+}
+
+void synth_render_bus(synth* s, mix_bus* bus, f32* out, i32 frames) {
+  if (!s || !bus || !out || frames <= 0) return;
+  f32 g = master_factor(s);
+  render_stats st = {};
+  for (i32 f = 0; f < frames; f++) {
+    f32 ch[MIX_BUS_CHANNELS][2] = {};
+    f32 sum_l = 0.0f, sum_r = 0.0f;
+    for (voice& v : s->voices) {
+      f32 l, r;
+      if (!voice_frame(&v, &l, &r)) continue;
+      if (v.channel >= 0 && v.channel < (i32)MIX_BUS_CHANNELS) {
+        ch[v.channel][0] += l;
+        ch[v.channel][1] += r;
+      } else {
+        sum_l += l;
+        sum_r += r;
+      }
+    }
+    for (u32 i = 0; i < MIX_BUS_CHANNELS; i++) {
+      sum_l += bus_filter(&bus->state[i][0], ch[i][0], bus->coef[i]) * bus->gain[i];
+      sum_r += bus_filter(&bus->state[i][1], ch[i][1], bus->coef[i]) * bus->gain[i];
+    }
+    f32 yl = sum_l * g, yr = sum_r * g;
+    stat_sample(&st, 0, yl);
+    stat_sample(&st, 1, yr);
+    out[2 * f] = yl != yl ? 0.0f : clampf(yl, -1.0f, 1.0f);
+    out[2 * f + 1] = yr != yr ? 0.0f : clampf(yr, -1.0f, 1.0f);
+    bus_advance(bus);
+  }
+  stats_finish(s, &st, frames);
+}
+
+void mix_bus_init(mix_bus* bus) {
+  std::memset(bus, 0, sizeof *bus);
+  for (u32 i = 0; i < MIX_BUS_CHANNELS; i++) bus->gain[i] = bus->gain_target[i] = bus->coef[i] = bus->coef_target[i] = 1.0f;
+}
+
+void mix_bus_ramp(mix_bus* bus, const f32 gains[MIX_BUS_CHANNELS], const f32 coefs[MIX_BUS_CHANNELS], u32 frames) {
+  for (u32 i = 0; i < MIX_BUS_CHANNELS; i++) {
+    bus->gain_target[i] = std::isfinite(gains[i]) ? clampf(gains[i], 0.0f, 4.0f) : 0.0f;
+    bus->coef_target[i] = std::isfinite(coefs[i]) ? clampf(coefs[i], 0.0f, 1.0f) : 1.0f;
+    if (frames > 0) {
+      bus->gain_step[i] = (bus->gain_target[i] - bus->gain[i]) / (f32)frames;
+      bus->coef_step[i] = (bus->coef_target[i] - bus->coef[i]) / (f32)frames;
+    } else {
+      bus->gain[i] = bus->gain_target[i];
+      bus->coef[i] = bus->coef_target[i];
+      bus->gain_step[i] = bus->coef_step[i] = 0.0f;
+    }
+  }
+  bus->ramp_left = frames;
+}
