@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "audio/audio_standins.h"
+#include "audio/audio_director.h"
 #include "game/effects.h"
 #include "game/enemies.h"
 #include "game/game_standins.h"

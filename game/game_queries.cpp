@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "audio/audio_standins.h"
+#include "audio/audio_director.h"
 #include "game/game_standins.h"
 #include "platform/raster.h"
 #include "platform/rumble.h"

@@ -12,7 +12,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "audio/audio_standins.h"
+#include "audio/audio_director.h"
+#include "audio/piano_samples.h"
+#include "audio/speaker_tuning.h"
 #include "game/game_flow.h"
 #include "game/game_queries.h"
 #include "game/game_standins.h"
@@ -273,6 +275,8 @@ int main_run(int argc, char** argv) {
     screen_cache_update(g, &cache);
     game_print_save_summary(g, dir);
     speaker_tuning_init(&tuning, 48000, 0);
+    // The piano's recordings are made now rather than at its first note.
+    piano_samples_build();
     audio_link_start(&helper_link, dir, game_id);
     std::printf("audio: %s\n", helper_link.status);
     status_refresh();
@@ -286,6 +290,8 @@ int main_run(int argc, char** argv) {
     screen_cache_update(g, &cache);
     game_print_save_summary(g, dir);
     speaker_tuning_init(&tuning, 48000, 0);
+    // The piano's recordings are made now rather than at its first note.
+    piano_samples_build();
     std::snprintf(helper_link.status, sizeof helper_link.status, "%s", "Offline benchmark");
     std::printf("audio: %s\n", helper_link.status);
     status_refresh();
