@@ -30,6 +30,10 @@ void biquad_design(biquad_section* s, int rate, int highpass, f32 f);
 void speaker_tuning_init(speaker_tuning_state* s, int rate, u32 preset);
 // Interleaved stereo in place; nothing for frames < 1.
 void speaker_tuning_process(speaker_tuning_state* s, int16_t* pcm, int frames);
+// The stage as the frame loop runs it on each block: a new preset (above 3
+// counts as 0) re-designs the sections at 48000 Hz, and preset 0 leaves the
+// block untouched.
+void speaker_tuning_block(speaker_tuning_state* s, int16_t* pcm, int frames, u32 preset);
 // Clears the history, keeps the coefficients.
 void speaker_tuning_reset(speaker_tuning_state* s);
 // "OFF", "LIGHT", "MEDIUM", "STRONG"; "OFF" above 3.

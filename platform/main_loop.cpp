@@ -195,9 +195,7 @@ static void find_game_dir(char* dir, size_t size) {
 // Audio of one tick: render, then the speaker tuning when its preset is on.
 static void audio_tick(game_state* g) {
   audio_render_block(g, block);
-  uint32_t preset = (uint32_t)audio_speaker_preset();
-  if (preset != tuning.preset) speaker_tuning_init(&tuning, 48000, preset);
-  if (tuning.preset != 0) speaker_tuning_process(&tuning, block, 800);
+  speaker_tuning_block(&tuning, block, 800, (uint32_t)audio_speaker_preset());
 }
 
 static void audio_write_tick(game_state* g, uint32_t* blocks_written) {
