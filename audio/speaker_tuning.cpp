@@ -52,7 +52,9 @@ void biquad_design(biquad_section* s, int rate, int highpass, f32 f) {
   double a0 = 1.0 + alpha;
   double edge = highpass ? (1.0 + cs) : (1.0 - cs);
   s->b0 = (f32)(edge / 2.0 / a0);
-  s->b1 = (f32)((highpass ? -edge : edge) / a0);
+  // b1 is exactly -2 b0 (or 2 b0), also once rounded to f32: the taps of a
+  // high-pass then sum to exactly 0, so no trace of a DC input leaks through.
+  s->b1 = highpass ? -2.0f * s->b0 : 2.0f * s->b0;
   s->b2 = s->b0;
   s->a1 = (f32)(-2.0 * cs / a0);
   s->a2 = (f32)((1.0 - alpha) / a0);
