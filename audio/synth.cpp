@@ -70,6 +70,9 @@ static const f32 INV_32767 = 3.051851e-5f;
 static const f32 TWO_POW_M24 = 1.0f / 16777216.0f;
 static const f32 TWO_POW_M32 = 1.0f / 4294967296.0f;
 
+// The per-sample path is one loop per voice: its pieces are folded into it.
+#define HOT inline __attribute__((always_inline))
+
 // ---------------------------------------------------------------------------
 // Fixed-point helpers.
 
@@ -86,7 +89,7 @@ u64 cents_to_ratio(i32 cents) {
   return -octave >= 64 ? 0 : ratio >> -octave;
 }
 
-u32 ratio_apply(u32 inc, u64 ratio) {
+static HOT u32 ratio_mul(u32 inc, u64 ratio) {
   // Split at the binary point so the product never needs more than 64 bits.
   u64 whole = ratio >> 24, frac = ratio & 0xFFFFFFu;
   if (inc == 0) return 0;
@@ -94,6 +97,8 @@ u32 ratio_apply(u32 inc, u64 ratio) {
   u64 v = (u64)inc * whole + (((u64)inc * frac) >> 24);
   return v > SYNTH_INC_MAX ? (u32)SYNTH_INC_MAX : (u32)v;
 }
+
+u32 ratio_apply(u32 inc, u64 ratio) { return ratio_mul(inc, ratio); }
 
 f32 onepole_coef(i32 hz) {
   if (hz <= 0) return 0.0f;
@@ -116,21 +121,23 @@ f32 onepole_coef_checked(f32 hz) {
 // ---------------------------------------------------------------------------
 // Oscillators.
 
-static f32 sine_step_value(u32 k) {
+static HOT f32 sine_step_value(u32 k) {
   u32 m = k & 127u;
   f32 v = (f32)quarter_sine[m < 65 ? m : 128 - m];
   return (k & 128u) ? -v : v;
 }
 
-f32 sine_lookup(u32 p) {
+static HOT f32 sine_value(u32 p) {
   u32 k = p >> 24;
   f32 v0 = sine_step_value(k), v1 = sine_step_value(k + 1);
   f32 f = (f32)(p & 0xFFFFFFu) * TWO_POW_M24;
   return (v0 + (v1 - v0) * f) * INV_32767;
 }
 
+f32 sine_lookup(u32 p) { return sine_value(p); }
+
 // The polynomial band-limited step: the correction near a jump at 0 (and 1).
-static f32 blep(f32 x, f32 dt) {
+static HOT f32 blep(f32 x, f32 dt) {
   if (dt <= 0.0f) return 0.0f;
   if (x < dt) {
     f32 u = x / dt;
@@ -143,12 +150,14 @@ static f32 blep(f32 x, f32 dt) {
   return 0.0f;
 }
 
-f32 osc_sample(u32 wave, u32 p, u32 inc, i32 duty) {
+// The oscillators with the pulse's duty as a factor (duty / 1000), which a
+// voice works out once rather than every sample.
+static HOT f32 osc_value(u32 wave, u32 p, u32 inc, f32 d) {
   f32 t = (f32)(p >> 8) * TWO_POW_M24;
   f32 dt = (f32)inc * TWO_POW_M32;
   switch (wave) {
     case WAVE_SINE:
-      return sine_lookup(p);
+      return sine_value(p);
     case WAVE_TRIANGLE: {
       f32 t2 = (f32)((p + 0x40000000u) >> 8) * TWO_POW_M24;
       return 1.0f - 4.0f * std::fabs(t2 - 0.5f);
@@ -156,7 +165,6 @@ f32 osc_sample(u32 wave, u32 p, u32 inc, i32 duty) {
     case WAVE_SAW:
       return 2.0f * t - 1.0f - blep(t, dt);
     case WAVE_PULSE: {
-      f32 d = (f32)duty / 1000.0f;
       f32 t2 = t - d;
       if (t2 < 0.0f) t2 += 1.0f;
       return (t < d ? 1.0f : -1.0f) + blep(t, dt) - blep(t2, dt) - (2.0f * d - 1.0f);
@@ -165,6 +173,8 @@ f32 osc_sample(u32 wave, u32 p, u32 inc, i32 duty) {
       return 0.0f;
   }
 }
+
+f32 osc_sample(u32 wave, u32 p, u32 inc, i32 duty) { return osc_value(wave, p, inc, (f32)duty / 1000.0f); }
 
 // ---------------------------------------------------------------------------
 // Patches.
@@ -207,7 +217,7 @@ void patch_preset(patch* p, u32 n) {
 // ---------------------------------------------------------------------------
 // Voices.
 
-static u32 xorshift32(u32 x) {
+static HOT u32 xorshift32(u32 x) {
   x ^= x << 13;
   x ^= x >> 17;
   x ^= x << 5;
@@ -331,7 +341,7 @@ i32 synth_note_on_hz(synth* s, const patch* p, f32 hz, i32 channel, f32 velocity
 
 // One head of the piano: the interpolated sample at its position, then the
 // position moves on. 0 and *ended once it has run past the recording.
-static f32 piano_head(const int16_t* smp, u64* pos, u32 inc, u32 rate, int* ended) {
+static HOT f32 piano_head(const int16_t* smp, u64* pos, u32 inc, u32 rate, int* ended) {
   u64 i = *pos >> 32;
   if (i >= PIANO_PLAYABLE) {
     *ended = 1;
@@ -343,12 +353,28 @@ static f32 piano_head(const int16_t* smp, u64* pos, u32 inc, u32 rate, int* ende
   return (a + (b - a) * frac) / 32768.0f;
 }
 
-static f32 voice_end(voice* v) {
+// What a voice's patch fixes for every sample: worked out once for a run of
+// samples, with the same arithmetic as per sample.
+struct voice_consts {
+  f32 sustain;    // sustain / 1000
+  f32 noise_mix;  // noise / 1000
+  f32 duty;       // duty / 1000
+  const int16_t* piano;
+};
+
+static inline void voice_consts_of(const voice* v, voice_consts* k) {
+  k->sustain = (f32)v->p.sustain / 1000.0f;
+  k->noise_mix = (f32)v->p.noise / 1000.0f;
+  k->duty = (f32)v->p.duty / 1000.0f;
+  k->piano = v->p.wave == WAVE_PIANO ? piano_sample(v->piano_root) : nullptr;
+}
+
+static HOT f32 voice_end(voice* v) {
   v->active = 0;
   return 0.0f;
 }
 
-f32 voice_step(voice* v) {
+static HOT f32 voice_sample(voice* v, const voice_consts* k) {
   // Envelope.
   if (!v->released) {
     if (v->gate_samples > 0 && v->age >= v->gate_samples) {
@@ -358,7 +384,7 @@ f32 voice_step(voice* v) {
     } else if (v->age < v->attack_samples) {
       v->level = (f32)v->age / (f32)v->attack_samples;
     } else {
-      f32 s = (f32)v->p.sustain / 1000.0f;
+      f32 s = k->sustain;
       u32 into = v->age - v->attack_samples;
       if (into < v->decay_samples) {
         v->level = 1.0f - ((f32)into / (f32)v->decay_samples) * (1.0f - s);
@@ -389,7 +415,7 @@ f32 voice_step(voice* v) {
   } else {
     v->inc[0] = v->target_inc;
   }
-  if (v->arp_samples > 0 && v->arp_index > 0) v->inc[0] = ratio_apply(v->inc[0], v->arp_ratio[v->arp_index - 1]);
+  if (v->arp_samples > 0 && v->arp_index > 0) v->inc[0] = ratio_mul(v->inc[0], v->arp_ratio[v->arp_index - 1]);
 
   i32 wave = v->p.wave;
   f32 n = 0.0f;
@@ -407,30 +433,30 @@ f32 voice_step(voice* v) {
     v->pink[2] = 0.57f * v->pink[2] + 1.0526913f * n;
     x = (v->pink[0] + v->pink[1] + v->pink[2] + 0.1848f * n) * 0.18f;
   } else if (wave == WAVE_PIANO) {
-    const int16_t* smp = piano_sample(v->piano_root);
+    const int16_t* smp = k->piano;
     int end0 = 0, end1 = 0;
     f32 x0 = piano_head(smp, &v->piano_pos[0], v->inc[0], v->piano_rate, &end0);
     if (v->p.detune == 0) {
       if (end0) return voice_end(v);
       x = x0;
     } else {
-      v->inc[1] = ratio_apply(v->inc[0], v->detune_ratio);
+      v->inc[1] = ratio_mul(v->inc[0], v->detune_ratio);
       f32 x1 = piano_head(smp, &v->piano_pos[1], v->inc[1], v->piano_rate, &end1);
       if (end0 && end1) return voice_end(v);
       x = (x0 + x1) / 2.0f;
     }
   } else {
-    x = osc_sample((u32)wave, v->phase[0], v->inc[0], v->p.duty);
+    x = osc_value((u32)wave, v->phase[0], v->inc[0], k->duty);
     if (v->p.detune != 0) {
-      v->inc[1] = ratio_apply(v->inc[0], v->detune_ratio);
-      x = (x + osc_sample((u32)wave, v->phase[1], v->inc[1], v->p.duty)) / 2.0f;
+      v->inc[1] = ratio_mul(v->inc[0], v->detune_ratio);
+      x = (x + osc_value((u32)wave, v->phase[1], v->inc[1], k->duty)) / 2.0f;
     }
   }
   v->phase[0] += v->inc[0];
   v->phase[1] += v->inc[1];
 
   if (v->p.noise > 0) {
-    f32 m = (f32)v->p.noise / 1000.0f;
+    f32 m = k->noise_mix;
     x = m * n + (1.0f - m) * x;
   }
 
@@ -454,6 +480,12 @@ f32 voice_step(voice* v) {
   }
   if (v->age != 0xFFFFFFFFu) v->age++;
   return x * gain;
+}
+
+f32 voice_step(voice* v) {
+  voice_consts k;
+  voice_consts_of(v, &k);
+  return voice_sample(v, &k);
 }
 
 // ---------------------------------------------------------------------------
@@ -562,35 +594,148 @@ static void stats_finish(synth* s, const render_stats* st, i32 frames) {
 
 // One voice's contribution to a frame, with the tail of the voice it
 // replaced; 0 when the slot is silent.
-static int voice_frame(voice* v, f32* l, f32* r) {
+static HOT int voice_frame(voice* v, const voice_consts* k, f32* l, f32* r) {
   if (!v->active && v->tail == 0) {
     v->out_l = v->out_r = 0.0f;
     return 0;
   }
-  f32 x = v->active ? voice_step(v) : 0.0f;
-  f32 tf = (f32)v->tail / (f32)SYNTH_DECLICK;
-  *l = tf * v->tail_l + x * v->gain_l;
-  *r = tf * v->tail_r + x * v->gain_r;
+  f32 x = v->active ? voice_sample(v, k) : 0.0f;
+  if (v->tail) {
+    f32 tf = (f32)v->tail / (f32)SYNTH_DECLICK;
+    *l = tf * v->tail_l + x * v->gain_l;
+    *r = tf * v->tail_r + x * v->gain_r;
+    v->tail--;
+  } else {
+    *l = x * v->gain_l;
+    *r = x * v->gain_r;
+  }
   v->out_l = *l;
   v->out_r = *r;
-  if (v->tail) v->tail--;
   return 1;
 }
+
+// Samples a voice can run without any change of its envelope or pitch: it
+// holds its sustain level at its target pitch, with no glide, arpeggio,
+// fade, steal tail or gate within them. 0 when it is not in that state.
+static u32 steady_samples(const voice* v, u32 limit) {
+  if (!v->active || v->tail || v->fade || v->released || v->arp_samples || v->p.sustain == 0) return 0;
+  if (v->p.wave == WAVE_PIANO) return 0;
+  u64 settled = (u64)v->attack_samples + v->decay_samples;
+  if ((u64)v->age < settled || v->age < v->glide_samples) return 0;
+  u64 m = limit;
+  if (v->gate_samples > 0) m = v->gate_samples > v->age ? (u64)(v->gate_samples - v->age) : 0;
+  if (m > 0xFFFFFFFFu - (u64)v->age) m = 0xFFFFFFFFu - (u64)v->age;  // the age stops at its top
+  return m < limit ? (u32)m : limit;
+}
+
+// The steady stretch of a voice: the same arithmetic as voice_sample gives
+// there, sample for sample, without the checks that cannot fire. The wave is
+// a constant where this is folded in, so each waveform gets its own loop.
+static HOT void steady_run(voice* __restrict v, const voice_consts* k, u32 wave, u32 n, f32* __restrict sum_l,
+                           f32* __restrict sum_r) {
+  const f32 level = k->sustain;
+  const u32 inc0 = v->target_inc;
+  const int detune = v->p.detune != 0;
+  // Without detune the second phase still moves, by the step it was given.
+  const u32 inc1 = detune ? ratio_mul(inc0, v->detune_ratio) : v->inc[1];
+  const int noisy = wave == WAVE_WHITE || wave == WAVE_PINK || v->p.noise != 0;
+  const int mix = v->p.noise > 0, filtered = v->p.filter == FILTER_LOWPASS || v->p.filter == FILTER_HIGHPASS;
+  const int lowpass = v->p.filter == FILTER_LOWPASS;
+  const f32 m = k->noise_mix, coef = v->filter_coef, gl = v->gain_l, gr = v->gain_r;
+  u32 ph0 = v->phase[0], ph1 = v->phase[1], noise = v->noise_state;
+  f32 st = v->filter_state, p0 = v->pink[0], p1 = v->pink[1], p2 = v->pink[2];
+  f32 l = 0.0f, r = 0.0f;
+  for (u32 f = 0; f < n; f++) {
+    f32 nz = 0.0f;
+    if (noisy) {
+      noise = xorshift32(noise);
+      nz = (f32)(noise >> 8) * (1.0f / 8388608.0f) - 1.0f;
+    }
+    f32 x;
+    if (wave == WAVE_WHITE) {
+      x = nz;
+    } else if (wave == WAVE_PINK) {
+      p0 = 0.99765f * p0 + 0.099046f * nz;
+      p1 = 0.963f * p1 + 0.2965164f * nz;
+      p2 = 0.57f * p2 + 1.0526913f * nz;
+      x = (p0 + p1 + p2 + 0.1848f * nz) * 0.18f;
+    } else {
+      x = osc_value(wave, ph0, inc0, k->duty);
+      if (detune) x = (x + osc_value(wave, ph1, inc1, k->duty)) / 2.0f;
+    }
+    ph0 += inc0;
+    ph1 += inc1;
+    if (mix) x = m * nz + (1.0f - m) * x;
+    if (filtered) {
+      st = st + (x - st) * coef;
+      if (std::fabs(st) < DENORMAL_FLOOR) st = 0.0f;
+      x = lowpass ? st : x - st;
+    }
+    x = x * level;
+    l = x * gl;
+    r = x * gr;
+    sum_l[f] += l;
+    sum_r[f] += r;
+  }
+  if (n == 0) return;
+  v->level = level;
+  v->inc[0] = inc0;
+  if (detune) v->inc[1] = inc1;
+  v->phase[0] = ph0;
+  v->phase[1] = ph1;
+  v->noise_state = noise;
+  v->filter_state = st;
+  v->pink[0] = p0;
+  v->pink[1] = p1;
+  v->pink[2] = p2;
+  v->out_l = l;
+  v->out_r = r;
+  v->age += n;
+}
+
+// Renders one voice over n frames, adding into the sums of the frames it
+// sounds in. Voice after voice gives each frame the same sum, in the same
+// order, as frame after frame would.
+static void voice_run(voice* __restrict v, i32 n, f32* __restrict sum_l, f32* __restrict sum_r) {
+  voice_consts k;
+  voice_consts_of(v, &k);
+  i32 f = 0;
+  while (f < n) {
+    u32 steady = steady_samples(v, (u32)(n - f));
+    if (steady > 0) {
+      switch (v->p.wave) {
+        case WAVE_SINE: steady_run(v, &k, WAVE_SINE, steady, sum_l + f, sum_r + f); break;
+        case WAVE_TRIANGLE: steady_run(v, &k, WAVE_TRIANGLE, steady, sum_l + f, sum_r + f); break;
+        case WAVE_SAW: steady_run(v, &k, WAVE_SAW, steady, sum_l + f, sum_r + f); break;
+        case WAVE_PULSE: steady_run(v, &k, WAVE_PULSE, steady, sum_l + f, sum_r + f); break;
+        case WAVE_WHITE: steady_run(v, &k, WAVE_WHITE, steady, sum_l + f, sum_r + f); break;
+        default: steady_run(v, &k, WAVE_PINK, steady, sum_l + f, sum_r + f); break;
+      }
+      f += (i32)steady;
+      continue;
+    }
+    f32 l, r;
+    if (!voice_frame(v, &k, &l, &r)) break;  // silent from here on
+    sum_l[f] += l;
+    sum_r[f] += r;
+    f++;
+  }
+}
+
+enum { RENDER_CHUNK = 256 };
 
 void synth_render(synth* s, int16_t* out, i32 frames) {
   if (!s || !out || frames <= 0) return;
   f32 g = master_factor(s);
   render_stats st = {};
-  for (i32 f = 0; f < frames; f++) {
-    f32 sum_l = 0.0f, sum_r = 0.0f;
-    for (voice& v : s->voices) {
-      f32 l, r;
-      if (!voice_frame(&v, &l, &r)) continue;
-      sum_l += l;
-      sum_r += r;
+  for (i32 base = 0; base < frames; base += RENDER_CHUNK) {
+    i32 n = frames - base < RENDER_CHUNK ? frames - base : RENDER_CHUNK;
+    f32 sum_l[RENDER_CHUNK] = {}, sum_r[RENDER_CHUNK] = {};
+    for (voice& v : s->voices) voice_run(&v, n, sum_l, sum_r);
+    for (i32 f = 0; f < n; f++) {
+      out[2 * (base + f)] = (int16_t)stat_sample(&st, 0, sum_l[f] * g);
+      out[2 * (base + f) + 1] = (int16_t)stat_sample(&st, 1, sum_r[f] * g);
     }
-    out[2 * f] = (int16_t)stat_sample(&st, 0, sum_l * g);
-    out[2 * f + 1] = (int16_t)stat_sample(&st, 1, sum_r * g);
   }
   stats_finish(s, &st, frames);
 }
@@ -628,30 +773,28 @@ void synth_render_bus(synth* s, mix_bus* bus, f32* out, i32 frames) {
   if (!s || !bus || !out || frames <= 0) return;
   f32 g = master_factor(s);
   render_stats st = {};
-  for (i32 f = 0; f < frames; f++) {
-    f32 ch[MIX_BUS_CHANNELS][2] = {};
-    f32 sum_l = 0.0f, sum_r = 0.0f;
+  for (i32 base = 0; base < frames; base += RENDER_CHUNK) {
+    i32 n = frames - base < RENDER_CHUNK ? frames - base : RENDER_CHUNK;
+    f32 sum_l[RENDER_CHUNK] = {}, sum_r[RENDER_CHUNK] = {};
+    f32 ch[MIX_BUS_CHANNELS][2][RENDER_CHUNK] = {};
     for (voice& v : s->voices) {
-      f32 l, r;
-      if (!voice_frame(&v, &l, &r)) continue;
-      if (v.channel >= 0 && v.channel < (i32)MIX_BUS_CHANNELS) {
-        ch[v.channel][0] += l;
-        ch[v.channel][1] += r;
-      } else {
-        sum_l += l;
-        sum_r += r;
+      if (v.channel >= 0 && v.channel < (i32)MIX_BUS_CHANNELS) voice_run(&v, n, ch[v.channel][0], ch[v.channel][1]);
+      else voice_run(&v, n, sum_l, sum_r);
+    }
+    for (i32 f = 0; f < n; f++) {
+      f32 yl = sum_l[f], yr = sum_r[f];
+      for (u32 i = 0; i < MIX_BUS_CHANNELS; i++) {
+        yl += bus_filter(&bus->state[i][0], ch[i][0][f], bus->coef[i]) * bus->gain[i];
+        yr += bus_filter(&bus->state[i][1], ch[i][1][f], bus->coef[i]) * bus->gain[i];
       }
+      yl *= g;
+      yr *= g;
+      stat_sample(&st, 0, yl);
+      stat_sample(&st, 1, yr);
+      out[2 * (base + f)] = yl != yl ? 0.0f : clampf(yl, -1.0f, 1.0f);
+      out[2 * (base + f) + 1] = yr != yr ? 0.0f : clampf(yr, -1.0f, 1.0f);
+      bus_advance(bus);
     }
-    for (u32 i = 0; i < MIX_BUS_CHANNELS; i++) {
-      sum_l += bus_filter(&bus->state[i][0], ch[i][0], bus->coef[i]) * bus->gain[i];
-      sum_r += bus_filter(&bus->state[i][1], ch[i][1], bus->coef[i]) * bus->gain[i];
-    }
-    f32 yl = sum_l * g, yr = sum_r * g;
-    stat_sample(&st, 0, yl);
-    stat_sample(&st, 1, yr);
-    out[2 * f] = yl != yl ? 0.0f : clampf(yl, -1.0f, 1.0f);
-    out[2 * f + 1] = yr != yr ? 0.0f : clampf(yr, -1.0f, 1.0f);
-    bus_advance(bus);
   }
   stats_finish(s, &st, frames);
 }

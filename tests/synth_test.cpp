@@ -358,6 +358,117 @@ TEST(synth_render, noise_is_its_own_per_seed) {
   EXPECT_GT(b.rms_l, 0.01f);
 }
 
+// The renderer as its definition reads: frame after frame, voice after
+// voice, one voice_step each. synth_render runs voice after voice and takes
+// a shorter path through steady stretches; it must give the same samples.
+void reference_render(synth* s, int16_t* out, i32 frames) {
+  f32 g = s->master_gain;
+  if (!(g >= 0.0f) || !std::isfinite(g)) g = 0.0f;
+  if (g > 1.0f) g = 1.0f;
+  for (i32 f = 0; f < frames; f++) {
+    f32 sum_l = 0.0f, sum_r = 0.0f;
+    for (voice& v : s->voices) {
+      if (!v.active && v.tail == 0) {
+        v.out_l = v.out_r = 0.0f;
+        continue;
+      }
+      f32 x = v.active ? voice_step(&v) : 0.0f;
+      f32 tf = (f32)v.tail / 192.0f;
+      f32 l = tf * v.tail_l + x * v.gain_l, r = tf * v.tail_r + x * v.gain_r;
+      v.out_l = l;
+      v.out_r = r;
+      sum_l += l;
+      sum_r += r;
+      if (v.tail) v.tail--;
+    }
+    int clipped = 0;
+    out[2 * f] = (int16_t)synth_quantize(sum_l * g, &clipped);
+    out[2 * f + 1] = (int16_t)synth_quantize(sum_r * g, &clipped);
+  }
+}
+
+void expect_same_voices(const synth* a, const synth* b, i32 at) {
+  for (u32 i = 0; i < SYNTH_VOICES; i++) {
+    const voice& x = a->voices[i];
+    const voice& y = b->voices[i];
+    ASSERT_EQ(x.active, y.active) << i << " at " << at;
+    ASSERT_EQ(x.age, y.age) << i << " at " << at;
+    ASSERT_EQ(x.phase[0], y.phase[0]) << i << " at " << at;
+    ASSERT_EQ(x.phase[1], y.phase[1]) << i << " at " << at;
+    ASSERT_EQ(x.inc[0], y.inc[0]) << i << " at " << at;
+    ASSERT_EQ(x.noise_state, y.noise_state) << i << " at " << at;
+    ASSERT_EQ(x.level, y.level) << i << " at " << at;
+    ASSERT_EQ(x.filter_state, y.filter_state) << i << " at " << at;
+    ASSERT_EQ(x.pink[2], y.pink[2]) << i << " at " << at;
+    ASSERT_EQ(x.piano_pos[1], y.piano_pos[1]) << i << " at " << at;
+    ASSERT_EQ(x.tail, y.tail) << i << " at " << at;
+    ASSERT_EQ(x.out_l, y.out_l) << i << " at " << at;
+  }
+}
+
+TEST(synth_render, block_renderer_equals_the_sample_definition) {
+  static synth a, b;
+  synth_init(&a, 99);
+  synth_init(&b, 99);
+  a.master_gain = b.master_gain = 0.35f;
+  struct start {
+    i32 wave, attack, decay, sustain, release, gate, glide_st, glide_ms, filter, detune, noise, arp_ms;
+    i32 note;
+    f32 velocity, pan;
+  };
+  // Every waveform; steady and moving envelopes; glide, arpeggio, noise,
+  // both filters and detune; a gate that ends a steady stretch mid-block.
+  const start starts[] = {
+      {WAVE_SINE, 0, 0, 800, 30, 0, 0, 0, 0, 0, 0, 0, 45, 0.9f, -0.3f},
+      {WAVE_TRIANGLE, 5, 40, 500, 50, 37, 0, 0, 1, 7, 0, 0, 57, 0.7f, 0.2f},
+      {WAVE_SAW, 2, 10, 600, 20, 0, 12, 30, 1, -9, 150, 0, 64, 0.8f, 0.0f},
+      {WAVE_PULSE, 1, 0, 700, 10, 61, 0, 0, 2, 0, 400, 0, 50, 0.6f, 0.9f},
+      {WAVE_WHITE, 0, 20, 300, 40, 0, 0, 0, 2, 0, 0, 0, 70, 0.5f, -1.0f},
+      {WAVE_PINK, 3, 0, 900, 25, 0, 0, 0, 1, 0, 0, 0, 70, 0.5f, 0.5f},
+      {WAVE_PIANO, 0, 0, 1000, 30, 0, 0, 0, 0, 5, 0, 0, 62, 0.7f, 0.1f},
+      {WAVE_SAW, 0, 30, 0, 20, 0, 0, 0, 0, 1200, 0, 0, 38, 0.9f, -0.5f},
+      {WAVE_PULSE, 4, 10, 650, 30, 0, -5, 20, 1, 3, 0, 12, 69, 0.7f, 0.0f},
+      {WAVE_SINE, 1, 5, 400, 15, 80, 0, 0, 1, 0, 50, 0, 81, 1.0f, 0.3f},
+      {WAVE_TRIANGLE, 0, 0, 700, 20, 0, 7, 15, 0, 0, 0, 0, 60, 0.5f, 0.0f},
+  };
+  for (const start& st : starts) {
+    patch p = {st.wave, st.attack, st.decay, st.sustain, st.release, st.gate, st.glide_st, st.glide_ms, 2500,
+               st.filter, 300, st.detune, st.noise, 600, 4, 7, st.arp_ms};
+    ASSERT_EQ(synth_note_on_midi(&a, &p, st.note, 3, st.velocity, st.pan),
+              synth_note_on_midi(&b, &p, st.note, 3, st.velocity, st.pan));
+  }
+  // Rendered in uneven pieces, with a channel release, more notes that
+  // steal, and a stop along the way.
+  const i32 pieces[] = {777, 1, 256, 300, 2049, 13, 640, 1500, 999, 4800};
+  static int16_t oa[2 * 4800], ob[2 * 4800];
+  i32 at = 0;
+  for (int i = 0; i < 10; i++) {
+    if (i == 3) {
+      synth_release_channel(&a, 3);
+      synth_release_channel(&b, 3);
+    }
+    if (i == 4 || i == 5) {
+      for (i32 n = 0; n < 8; n++) {
+        patch p = builtin_patches[(u32)(n + i) % 8];
+        p.gate = 0;
+        p.sustain = 500;
+        ASSERT_EQ(synth_note_on_midi(&a, &p, 40 + 3 * n, n, 0.6f, 0.0f),
+                  synth_note_on_midi(&b, &p, 40 + 3 * n, n, 0.6f, 0.0f));
+      }
+    }
+    if (i == 8) {
+      synth_stop_all(&a);
+      synth_stop_all(&b);
+    }
+    synth_render(&a, oa, pieces[i]);
+    reference_render(&b, ob, pieces[i]);
+    ASSERT_EQ(std::memcmp(oa, ob, sizeof(int16_t) * 2 * (size_t)pieces[i]), 0) << "piece " << i;
+    at += pieces[i];
+    expect_same_voices(&a, &b, at);
+  }
+  EXPECT_EQ(synth_active_voices(&a), 0);
+}
+
 TEST(synth_bus, gains_filters_and_ramps) {
   static synth s;
   static mix_bus bus;
