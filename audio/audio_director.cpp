@@ -505,7 +505,7 @@ static int director_query(const char* key, f32* out) {
       {"music_peak_voices", (f32)s.peak_voices},
       {"music_dawn_active", (f32)(a->director.dawn_started && !a->director.dawn_done)},
       {"music_dawn_seconds",
-       a->director.dawn_started ? (f32)((double)(a->director.clock - a->director.dawn_start) / 48000.0) : 0.0f},
+       a->director.dawn_started ? (f32)((double)(a->director.clock - a->director.dawn_start) / (double)AUDIO_RATE) : 0.0f},
   };
   for (const auto& r : rows)
     if (key_is(key, r.key)) {

@@ -6,15 +6,15 @@
 #pragma once
 #include <cstdint>
 
+#include "audio/audio_block.h"
 #include "audio/audio_cues.h"
 #include "audio/audio_standins.h"
 #include "audio/synth.h"
-#include "game/game_records.h"
+#include "platform/base_types.h"
 
 struct game_state;
 
 enum : u32 {
-  AUDIO_BLOCK_FRAMES = 800,
   MUSIC_TRACKS = 24,  // songs 0..22 and the ABOUT song
   TRACK_TITLE = 0,
   TRACK_CLEARED = 5,
@@ -27,7 +27,7 @@ enum : u32 {
 
 // One block: 800 interleaved stereo frames.
 struct audio_block {
-  int16_t pcm[AUDIO_BLOCK_FRAMES * 2];
+  int16_t pcm[AUDIO_BLOCK_FRAMES * AUDIO_CHANNELS];
 };
 
 // The game counters of the previous tick.

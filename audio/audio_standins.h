@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "audio/synth.h"
-#include "game/game_records.h"
+#include "platform/base_types.h"
 
 struct game_state;
 
@@ -51,7 +51,7 @@ void audio_settings_standin_reset();
 // The record layouts are final; only the functions stand in.
 struct song_pattern {
   u16 mask;
-  int8_t notes[16];
+  i8 notes[16];
   u8 velocities[16];
 };
 struct song_track {
@@ -59,8 +59,8 @@ struct song_track {
   u8 mute;
   u8 volume;
   u8 base_note;
-  int8_t pan;
-  int8_t notes[16];
+  i8 pan;
+  i8 notes[16];
   u8 velocities[16];
   u8 chord;
   u8 reserved;

@@ -89,8 +89,9 @@ static void start_due_notes(audio_engine* a) {
 }
 
 void block_mix(audio_engine* a, const game_state* g, const mix_plan* plan, int16_t* out) {
-  int16_t music[AUDIO_BLOCK_FRAMES * 2], sting[AUDIO_BLOCK_FRAMES * 2], fb[AUDIO_BLOCK_FRAMES * 2];
-  f32 dir[AUDIO_BLOCK_FRAMES * 2];
+  enum : u32 { SAMPLES = AUDIO_BLOCK_FRAMES * AUDIO_CHANNELS };
+  int16_t music[SAMPLES], sting[SAMPLES], fb[SAMPLES];
+  f32 dir[SAMPLES];
   int in_run = g->screen == SCREEN_RUN;
   f32* gains[5] = {&a->gain_master, &a->gain_music, &a->gain_effects, &a->gain_width, &a->gain_balance};
   u32 done = 0;

@@ -1,5 +1,7 @@
 #include "audio/piano_samples.h"
 
+#include <cstddef>
+
 #include "audio/synth.h"
 
 const u8 piano_roots[PIANO_ROOTS] = {38, 45, 52, 57, 62, 69, 72};

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/game_records.h"
+#include "platform/base_types.h"
 
 enum : u32 {
   PIANO_ROOTS = 7,

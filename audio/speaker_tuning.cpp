@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "audio/audio_block.h"
+
 struct speaker_preset_row {
   f32 f_lo, f_hi, gain, mix;
   const char* name;
@@ -15,7 +17,6 @@ static const speaker_preset_row speaker_presets[SPEAKER_PRESETS] = {
 };
 
 enum : u32 { MAIN_SECTIONS = 2, ENHANCER_SECTIONS = 5 };
-enum { TUNING_RATE = 48000 };
 static const f32 MAIN_HZ = 110.0f;  // below this the speaker gives nothing back
 static const f32 BASS_HP_HZ = 35.0f;
 static const f32 HARMONIC_HP_HZ = 160.0f;
@@ -119,7 +120,7 @@ void speaker_tuning_process(speaker_tuning_state* s, int16_t* pcm, int frames) {
 
 void speaker_tuning_block(speaker_tuning_state* s, int16_t* pcm, int frames, u32 preset) {
   u32 p = preset < SPEAKER_PRESETS ? preset : 0;
-  if (p != s->preset) speaker_tuning_init(s, TUNING_RATE, p);
+  if (p != s->preset) speaker_tuning_init(s, (int)AUDIO_RATE, p);
   if (s->preset != 0) speaker_tuning_process(s, pcm, frames);
 }
 

@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/game_records.h"
+#include "platform/base_types.h"
 
 enum : u32 { SPEAKER_PRESETS = 4, SPEAKER_SECTIONS = 14 };
 

@@ -335,7 +335,7 @@ i32 synth_note_on_midi(synth* s, const patch* p, i32 note, i32 channel, f32 velo
 
 i32 synth_note_on_hz(synth* s, const patch* p, f32 hz, i32 channel, f32 velocity, f32 pan) {
   f32 h = std::isfinite(hz) ? clampf(hz, 20.0f, 20000.0f) : 20.0f;
-  u32 inc = (u32)((double)h * 4294967296.0 / (double)SYNTH_RATE);
+  u32 inc = (u32)((double)h * 4294967296.0 / (double)AUDIO_RATE);
   return synth_note_on(s, p, inc, channel, velocity, pan);
 }
 

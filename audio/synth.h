@@ -6,10 +6,10 @@
 #pragma once
 #include <cstdint>
 
-#include "game/game_records.h"
+#include "audio/audio_block.h"
+#include "platform/base_types.h"
 
 enum : u32 {
-  SYNTH_RATE = 48000,
   SYNTH_VOICES = 16,
   SYNTH_CHANNELS = 32,
   SYNTH_DECLICK = 192,         // samples of a fade or a steal tail

@@ -72,7 +72,7 @@ static game_state* worst_case_engine(int heavy) {
   g.screen = SCREEN_RUN;
   g.seed = 1;
   g.hp = 100.0f;
-  static int16_t pcm[AUDIO_BLOCK_FRAMES * 2];
+  static int16_t pcm[AUDIO_BLOCK_FRAMES * AUDIO_CHANNELS];
   audio_render_block(&g, pcm);
   const u32 n_game = sizeof game_patches / sizeof game_patches[0];
   fill(&audio_record.song_synth, 16, 0, 8, game_patches, n_game, heavy);
@@ -86,8 +86,8 @@ static game_state* worst_case_engine(int heavy) {
 static void bm_worst_block(benchmark::State& state) {
   game_state* g = worst_case_engine((int)state.range(0));
   static speaker_tuning_state tuning;
-  speaker_tuning_init(&tuning, 48000, 3);
-  static int16_t pcm[AUDIO_BLOCK_FRAMES * 2];
+  speaker_tuning_init(&tuning, (int)AUDIO_RATE, 3);
+  static int16_t pcm[AUDIO_BLOCK_FRAMES * AUDIO_CHANNELS];
   double total_ns = 0;
   for (auto _ : state) {
     audio_record.track_fade = 1.0f;  // never reach the silence that ends the change
@@ -113,7 +113,7 @@ static void bm_synth_16_voices(benchmark::State& state) {
   std::unique_ptr<synth> s(new synth());
   synth_init(s.get(), 1);
   fill(s.get(), 16, 0, 8, game_patches, sizeof game_patches / sizeof game_patches[0], (int)state.range(0));
-  static int16_t pcm[AUDIO_BLOCK_FRAMES * 2];
+  static int16_t pcm[AUDIO_BLOCK_FRAMES * AUDIO_CHANNELS];
   for (auto _ : state) {
     synth_render(s.get(), pcm, AUDIO_BLOCK_FRAMES);
     benchmark::DoNotOptimize(pcm);
@@ -123,8 +123,8 @@ BENCHMARK(bm_synth_16_voices)->Arg(0)->Arg(1);
 
 static void bm_speaker_tuning(benchmark::State& state) {
   static speaker_tuning_state tuning;
-  speaker_tuning_init(&tuning, 48000, 3);
-  static int16_t pcm[AUDIO_BLOCK_FRAMES * 2];
+  speaker_tuning_init(&tuning, (int)AUDIO_RATE, 3);
+  static int16_t pcm[AUDIO_BLOCK_FRAMES * AUDIO_CHANNELS];
   u32 x = 1;
   for (int16_t& v : pcm) {
     x = x * 1664525u + 1013904223u;

@@ -14,7 +14,7 @@
 
 namespace {
 
-int16_t pcm[AUDIO_BLOCK_FRAMES * 2];
+int16_t pcm[AUDIO_BLOCK_FRAMES * AUDIO_CHANNELS];
 
 void block(game_state* g) {
   g->run_tick++;

@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
   if (temp_dir[0]) rmdir(temp_dir);
   std::printf("audio: %s, %.2f s; peak %u/%u, rms %.4f/%.4f; full-scale samples %llu, mixer clipped %u; "
               "silent seconds %u\n",
-              out, (double)r.frames / 48000.0, r.peak[0], r.peak[1], r.rms[0], r.rms[1],
+              out, (double)r.frames / (double)AUDIO_RATE, r.peak[0], r.peak[1], r.rms[0], r.rms[1],
               (unsigned long long)r.full_scale, r.mix_clipped, r.silent_seconds);
   std::printf("audio: stingers %u (last %d); feedback menu %u shard %u kill %u weapon %u, dropped %u\n", r.stingers,
               r.last_stinger, r.feedback[0], r.feedback[1], r.feedback[2], r.feedback[3], r.feedback_dropped);

@@ -12,7 +12,7 @@
 #include "game/game_step.h"
 #include "platform/frame_types.h"
 
-enum : uint32_t { WAV_RATE = 48000, WAV_HEADER = 44, TICKS_PER_SECOND = 60 };
+enum : uint32_t { WAV_HEADER = 44, TICKS_PER_SECOND = 60 };
 
 static void put_le(uint8_t* p, uint32_t v, int bytes) {
   for (int i = 0; i < bytes; i++) p[i] = (uint8_t)(v >> (8 * i));
@@ -26,8 +26,8 @@ void wav_header(uint8_t out[44], uint32_t frames) {
   put_le(out + 16, 16, 4);
   put_le(out + 20, 1, 2);  // PCM
   put_le(out + 22, 2, 2);  // stereo
-  put_le(out + 24, WAV_RATE, 4);
-  put_le(out + 28, WAV_RATE * 4, 4);
+  put_le(out + 24, AUDIO_RATE, 4);
+  put_le(out + 28, AUDIO_RATE * 4, 4);
   put_le(out + 32, 4, 2);
   put_le(out + 34, 16, 2);
   std::memcpy(out + 36, "data", 4);
@@ -42,7 +42,7 @@ int audio_run(const audio_run_setup* s, audio_run_result* r) {
   // Flag 2: nothing is loaded or saved, so a script always sounds the same.
   game_init(g, s->data_dir, 2);
   piano_samples_build();
-  speaker_tuning_init(&tuning, WAV_RATE, 0);
+  speaker_tuning_init(&tuning, AUDIO_RATE, 0);
 
   int result = 0;
   FILE* f = nullptr;
@@ -67,7 +67,7 @@ int audio_run(const audio_run_setup* s, audio_run_result* r) {
     uint32_t preset = s->speaker >= 0 ? (uint32_t)s->speaker : (uint32_t)audio_speaker_preset();
     speaker_tuning_block(&tuning, block.pcm, AUDIO_BLOCK_FRAMES, preset);
 
-    for (uint32_t i = 0; i < AUDIO_BLOCK_FRAMES * 2; i++) {
+    for (uint32_t i = 0; i < AUDIO_BLOCK_FRAMES * AUDIO_CHANNELS; i++) {
       int32_t v = block.pcm[i];
       uint32_t mag = (uint32_t)(v < 0 ? -v : v);
       if (mag > r->peak[i & 1]) r->peak[i & 1] = mag;
