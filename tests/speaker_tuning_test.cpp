@@ -157,4 +157,26 @@ TEST(speaker_tuning, blocks_split_anywhere_give_the_same_samples) {
   speaker_tuning_process(&two, nullptr, FRAMES);
 }
 
+TEST(speaker_tuning, golden_output) {
+  // Noise of changing loudness through each preset; the hashes are the same
+  // on every build that plays the game (the armhf build runs this too).
+  const u32 golden[4] = {0, 1386032016u, 2301282727u, 3735840035u};
+  for (u32 p = 1; p <= 3; p++) {
+    static speaker_tuning_state t;
+    speaker_tuning_init(&t, 48000, p);
+    static int16_t out[2 * FRAMES];
+    u32 h = 2166136261u, x = p;
+    for (int k = 0; k < 300; k++) {
+      for (int16_t& v : out) {
+        x = x * 1664525u + 1013904223u;
+        v = (int16_t)((int)(int16_t)(x >> 16) / (1 + k % 7));
+      }
+      speaker_tuning_process(&t, out, FRAMES);
+      const u8* b = (const u8*)out;
+      for (size_t i = 0; i < sizeof out; i++) h = (h ^ b[i]) * 16777619u;
+    }
+    EXPECT_EQ(h, golden[p]) << p;
+  }
+}
+
 }  // namespace

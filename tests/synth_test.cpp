@@ -469,6 +469,50 @@ TEST(synth_render, block_renderer_equals_the_sample_definition) {
   EXPECT_EQ(synth_active_voices(&a), 0);
 }
 
+u32 fnv_bytes(u32 h, const void* p, size_t n) {
+  const u8* b = (const u8*)p;
+  for (size_t i = 0; i < n; i++) h = (h ^ b[i]) * 16777619u;
+  return h;
+}
+
+TEST(synth_render, golden_scene) {
+  // Every waveform with and without detune, a glide, an arpeggio, noise and
+  // the filters, through the 16-bit renderer and the bus with a ramp. The
+  // hash is the same on every build that plays the game: the armhf build
+  // runs this test too.
+  static synth s;
+  static mix_bus bus;
+  synth_init(&s, 5);
+  mix_bus_init(&bus);
+  for (int w = 0; w < 7; w++)
+    for (int d = 0; d < 2; d++) {
+      patch p = builtin_patches[w];
+      p.wave = w;
+      p.detune = d ? 7 : 0;
+      p.noise = w == 3 ? 200 : 0;
+      p.gate = 0;
+      p.sustain = 500;
+      p.glide_semitones = w == 2 ? -12 : 0;
+      p.glide_ms = w == 2 ? 40 : 0;
+      p.arp_ms = w == 1 ? 30 : 0;
+      p.arp_1 = 4;
+      p.arp_2 = 7;
+      synth_note_on_midi(&s, &p, 40 + w * 6 + d, (w + d) % 10, 0.7f, (f32)(w - 3) / 3.0f);
+    }
+  const f32 g[8] = {1, 0.5f, 2, 1, 1, 0.3f, 1, 1}, c[8] = {1, 0.2f, 0.05f, 1, 0.5f, 1, 0.01f, 1};
+  static int16_t out[1600];
+  static f32 fo[1600];
+  u32 h = 2166136261u;
+  for (int k = 0; k < 300; k++) {
+    if (k == 10) mix_bus_ramp(&bus, g, c, 500);
+    synth_render_bus(&s, &bus, fo, 800);
+    h = fnv_bytes(h, fo, sizeof fo);
+    synth_render(&s, out, 800);
+    h = fnv_bytes(h, out, sizeof out);
+  }
+  EXPECT_EQ(h, 3786115511u);
+}
+
 TEST(synth_bus, gains_filters_and_ramps) {
   static synth s;
   static mix_bus bus;
