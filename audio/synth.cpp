@@ -614,26 +614,49 @@ static HOT int voice_frame(voice* v, const voice_consts* k, f32* l, f32* r) {
   return 1;
 }
 
-// Samples a voice can run without any change of its envelope or pitch: it
-// holds its sustain level at its target pitch, with no glide, arpeggio,
-// fade, steal tail or gate within them. 0 when it is not in that state.
-static u32 steady_samples(const voice* v, u32 limit) {
-  if (!v->active || v->tail || v->fade || v->released || v->arp_samples || v->p.sustain == 0) return 0;
-  if (v->p.wave == WAVE_PIANO) return 0;
-  u64 settled = (u64)v->attack_samples + v->decay_samples;
-  if ((u64)v->age < settled || v->age < v->glide_samples) return 0;
-  u64 m = limit;
-  if (v->gate_samples > 0) m = v->gate_samples > v->age ? (u64)(v->gate_samples - v->age) : 0;
+// Stretches of a voice in which each sample is worked out the same way: one
+// phase of the envelope (attack, decay, sustain or release) at a fixed pitch,
+// with no glide, arpeggio, fade or steal tail, and no gate or end falling
+// inside. voice_sample does the same per sample, checking for every change.
+enum stretch_phase : u32 { STRETCH_ATTACK, STRETCH_DECAY, STRETCH_SUSTAIN, STRETCH_RELEASE };
+
+// The length of the stretch the voice is in, at most limit; 0 when it is at
+// a change (the gate, the end of its decay or release, a glide) or plays the
+// piano.
+static u32 stretch_samples(const voice* v, u32 limit, u32* phase) {
+  if (!v->active || v->tail || v->fade || v->arp_samples || v->p.wave == WAVE_PIANO) return 0;
+  if (v->age < v->glide_samples) return 0;
+  u64 m;
+  if (v->released) {
+    if (v->release_pos >= v->release_samples) return 0;
+    *phase = STRETCH_RELEASE;
+    m = v->release_samples - v->release_pos;
+  } else {
+    u64 age = v->age, attack = v->attack_samples, settled = attack + v->decay_samples;
+    if (age < attack) {
+      *phase = STRETCH_ATTACK;
+      m = attack - age;
+    } else if (age < settled) {
+      *phase = STRETCH_DECAY;
+      m = settled - age;
+    } else {
+      if (v->p.sustain == 0) return 0;
+      *phase = STRETCH_SUSTAIN;
+      m = limit;
+    }
+    if (v->gate_samples > 0) {
+      if (age >= v->gate_samples) return 0;
+      if (v->gate_samples - age < m) m = v->gate_samples - age;
+    }
+  }
   if (m > 0xFFFFFFFFu - (u64)v->age) m = 0xFFFFFFFFu - (u64)v->age;  // the age stops at its top
   return m < limit ? (u32)m : limit;
 }
 
-// The steady stretch of a voice: the same arithmetic as voice_sample gives
-// there, sample for sample, without the checks that cannot fire. The wave is
-// a constant where this is folded in, so each waveform gets its own loop.
-static HOT void steady_run(voice* __restrict v, const voice_consts* k, u32 wave, u32 n, f32* __restrict sum_l,
-                           f32* __restrict sum_r) {
-  const f32 level = k->sustain;
+// One stretch of n samples. The wave is a constant where this is folded in,
+// so each waveform gets its own loop.
+static HOT void stretch_run(voice* __restrict v, const voice_consts* k, u32 wave, u32 phase, u32 n,
+                            f32* __restrict sum_l, f32* __restrict sum_r) {
   const u32 inc0 = v->target_inc;
   const int detune = v->p.detune != 0;
   // Without detune the second phase still moves, by the step it was given.
@@ -641,11 +664,19 @@ static HOT void steady_run(voice* __restrict v, const voice_consts* k, u32 wave,
   const int noisy = wave == WAVE_WHITE || wave == WAVE_PINK || v->p.noise != 0;
   const int mix = v->p.noise > 0, filtered = v->p.filter == FILTER_LOWPASS || v->p.filter == FILTER_HIGHPASS;
   const int lowpass = v->p.filter == FILTER_LOWPASS;
-  const f32 m = k->noise_mix, coef = v->filter_coef, gl = v->gain_l, gr = v->gain_r;
-  u32 ph0 = v->phase[0], ph1 = v->phase[1], noise = v->noise_state;
-  f32 st = v->filter_state, p0 = v->pink[0], p1 = v->pink[1], p2 = v->pink[2];
+  const f32 m = k->noise_mix, coef = v->filter_coef, gl = v->gain_l, gr = v->gain_r, s = k->sustain;
+  const f32 attack = (f32)v->attack_samples, decay = (f32)v->decay_samples;
+  const f32 release = (f32)v->release_samples, release_from = v->release_from;
+  u32 ph0 = v->phase[0], ph1 = v->phase[1], noise = v->noise_state, age = v->age, pos = v->release_pos;
+  f32 st = v->filter_state, p0 = v->pink[0], p1 = v->pink[1], p2 = v->pink[2], level = v->level;
   f32 l = 0.0f, r = 0.0f;
   for (u32 f = 0; f < n; f++) {
+    switch (phase) {
+      case STRETCH_ATTACK: level = (f32)age / attack; break;
+      case STRETCH_DECAY: level = 1.0f - ((f32)(age - v->attack_samples) / decay) * (1.0f - s); break;
+      case STRETCH_SUSTAIN: level = s; break;
+      default: level = (1.0f - (f32)pos / release) * release_from; pos++; break;
+    }
     f32 nz = 0.0f;
     if (noisy) {
       noise = xorshift32(noise);
@@ -676,9 +707,11 @@ static HOT void steady_run(voice* __restrict v, const voice_consts* k, u32 wave,
     r = x * gr;
     sum_l[f] += l;
     sum_r[f] += r;
+    age++;
   }
   if (n == 0) return;
   v->level = level;
+  v->release_pos = pos;
   v->inc[0] = inc0;
   if (detune) v->inc[1] = inc1;
   v->phase[0] = ph0;
@@ -690,7 +723,7 @@ static HOT void steady_run(voice* __restrict v, const voice_consts* k, u32 wave,
   v->pink[2] = p2;
   v->out_l = l;
   v->out_r = r;
-  v->age += n;
+  v->age = age;
 }
 
 // Renders one voice over n frames, adding into the sums of the frames it
@@ -701,17 +734,17 @@ static void voice_run(voice* __restrict v, i32 n, f32* __restrict sum_l, f32* __
   voice_consts_of(v, &k);
   i32 f = 0;
   while (f < n) {
-    u32 steady = steady_samples(v, (u32)(n - f));
-    if (steady > 0) {
+    u32 phase = 0, run = stretch_samples(v, (u32)(n - f), &phase);
+    if (run > 0) {
       switch (v->p.wave) {
-        case WAVE_SINE: steady_run(v, &k, WAVE_SINE, steady, sum_l + f, sum_r + f); break;
-        case WAVE_TRIANGLE: steady_run(v, &k, WAVE_TRIANGLE, steady, sum_l + f, sum_r + f); break;
-        case WAVE_SAW: steady_run(v, &k, WAVE_SAW, steady, sum_l + f, sum_r + f); break;
-        case WAVE_PULSE: steady_run(v, &k, WAVE_PULSE, steady, sum_l + f, sum_r + f); break;
-        case WAVE_WHITE: steady_run(v, &k, WAVE_WHITE, steady, sum_l + f, sum_r + f); break;
-        default: steady_run(v, &k, WAVE_PINK, steady, sum_l + f, sum_r + f); break;
+        case WAVE_SINE: stretch_run(v, &k, WAVE_SINE, phase, run, sum_l + f, sum_r + f); break;
+        case WAVE_TRIANGLE: stretch_run(v, &k, WAVE_TRIANGLE, phase, run, sum_l + f, sum_r + f); break;
+        case WAVE_SAW: stretch_run(v, &k, WAVE_SAW, phase, run, sum_l + f, sum_r + f); break;
+        case WAVE_PULSE: stretch_run(v, &k, WAVE_PULSE, phase, run, sum_l + f, sum_r + f); break;
+        case WAVE_WHITE: stretch_run(v, &k, WAVE_WHITE, phase, run, sum_l + f, sum_r + f); break;
+        default: stretch_run(v, &k, WAVE_PINK, phase, run, sum_l + f, sum_r + f); break;
       }
-      f += (i32)steady;
+      f += (i32)run;
       continue;
     }
     f32 l, r;
@@ -776,16 +809,31 @@ void synth_render_bus(synth* s, mix_bus* bus, f32* out, i32 frames) {
   for (i32 base = 0; base < frames; base += RENDER_CHUNK) {
     i32 n = frames - base < RENDER_CHUNK ? frames - base : RENDER_CHUNK;
     f32 sum_l[RENDER_CHUNK] = {}, sum_r[RENDER_CHUNK] = {};
-    f32 ch[MIX_BUS_CHANNELS][2][RENDER_CHUNK] = {};
+    // A bus channel's sums are cleared when its first sounding voice comes;
+    // the channels no voice reaches take silence.
+    f32 ch[MIX_BUS_CHANNELS][2][RENDER_CHUNK];
+    u32 used = 0;
     for (voice& v : s->voices) {
-      if (v.channel >= 0 && v.channel < (i32)MIX_BUS_CHANNELS) voice_run(&v, n, ch[v.channel][0], ch[v.channel][1]);
-      else voice_run(&v, n, sum_l, sum_r);
+      if (v.channel >= 0 && v.channel < (i32)MIX_BUS_CHANNELS) {
+        if (!v.active && v.tail == 0) {
+          v.out_l = v.out_r = 0.0f;
+          continue;
+        }
+        if (!(used & (1u << v.channel))) {
+          std::memset(ch[v.channel], 0, sizeof ch[v.channel]);
+          used |= 1u << v.channel;
+        }
+        voice_run(&v, n, ch[v.channel][0], ch[v.channel][1]);
+      } else {
+        voice_run(&v, n, sum_l, sum_r);
+      }
     }
     for (i32 f = 0; f < n; f++) {
       f32 yl = sum_l[f], yr = sum_r[f];
       for (u32 i = 0; i < MIX_BUS_CHANNELS; i++) {
-        yl += bus_filter(&bus->state[i][0], ch[i][0][f], bus->coef[i]) * bus->gain[i];
-        yr += bus_filter(&bus->state[i][1], ch[i][1][f], bus->coef[i]) * bus->gain[i];
+        f32 in_l = (used >> i) & 1u ? ch[i][0][f] : 0.0f, in_r = (used >> i) & 1u ? ch[i][1][f] : 0.0f;
+        yl += bus_filter(&bus->state[i][0], in_l, bus->coef[i]) * bus->gain[i];
+        yr += bus_filter(&bus->state[i][1], in_r, bus->coef[i]) * bus->gain[i];
       }
       yl *= g;
       yr *= g;
