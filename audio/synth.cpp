@@ -1,5 +1,7 @@
 // Sections: tables; fixed-point helpers; oscillators; patches; voices
-// (allocation, note on, one sample); channel operations; rendering; the bus.
+// (allocation, note on, one sample); channel operations; rendering (voice
+// after voice, with a direct path through stretches of one envelope phase);
+// the bus.
 #include "audio/synth.h"
 
 #include <cmath>

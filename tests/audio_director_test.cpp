@@ -1,3 +1,8 @@
+// Sections: fixtures; track choice (audio_tracks); stingers: precedence,
+// guard, options page, note timing, priority, silenced events
+// (audio_stingers); feedback voices (audio_feedback); mixer arithmetic, fades
+// and levels (audio_mixer); the sample clock over a real run (audio_clock);
+// previews, queries, silence before init and the ABOUT song.
 #include "audio/audio_director.h"
 
 #include <gtest/gtest.h>

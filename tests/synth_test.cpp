@@ -1,3 +1,7 @@
+// Sections: tables and fixed arithmetic (synth_tables); voices: glide,
+// envelope, refusals, stealing (synth_voice); rendering: rounding, noise, the
+// block renderer against the per-sample definition, a golden scene
+// (synth_render); the bus (synth_bus); the piano (synth_piano).
 #include "audio/synth.h"
 
 #include <gtest/gtest.h>
