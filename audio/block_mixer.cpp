@@ -29,12 +29,16 @@ static f32 clamp_sample(f32 y, u32* clipped) {
   return y;
 }
 
+// Toward zero, as std::trunc, by way of an integer: every value here is far
+// inside its range, and a float that large is whole already. NaN stays NaN.
+static inline f32 trunc_f32(f32 x) { return std::fabs(x) < 1073741824.0f ? (f32)(i32)x : x; }
+
 u32 mix_frame(const mix_levels* k, const int16_t* music, const int16_t* stinger, const int16_t* feedback,
               int16_t* out) {
   f32 x[2];
   for (int c = 0; c < 2; c++) {
     f32 m = (f32)music[c] * k->track_fade * k->music_level * MUSIC_HEADROOM * k->music;
-    x[c] = std::trunc(m) + ((f32)stinger[c] + (f32)feedback[c]) * k->effects;
+    x[c] = trunc_f32(m) + ((f32)stinger[c] + (f32)feedback[c]) * k->effects;
   }
   f32 mid = (x[0] + x[1]) / 2.0f;
   u32 clipped = 0;
@@ -42,7 +46,7 @@ u32 mix_frame(const mix_levels* k, const int16_t* music, const int16_t* stinger,
     f32 b = 1.0f;
     if (c == 0 && k->balance > 0.0f) b = 1.0f - k->balance;
     if (c == 1 && k->balance < 0.0f) b = 1.0f + k->balance;
-    f32 y = std::trunc((mid + (x[c] - mid) * k->width) * k->master * b);
+    f32 y = trunc_f32((mid + (x[c] - mid) * k->width) * k->master * b);
     out[c] = (int16_t)(i32)clamp_sample(y, &clipped);
   }
   return clipped;

@@ -39,7 +39,7 @@ const u32 semitone_ratio[13] = {
 };
 
 // round(32767 x sin(pi / 2 x i / 64))
-const int16_t quarter_sine[65] = {
+constexpr int16_t quarter_sine[65] = {
     0, 804, 1608, 2410, 3212, 4011, 4808, 5602, 6393, 7179, 7962, 8739, 9512,
     10278, 11039, 11793, 12539, 13279, 14010, 14732, 15446, 16151, 16846, 17530, 18204, 18868,
     19519, 20159, 20787, 21403, 22005, 22594, 23170, 23731, 24279, 24811, 25329, 25832, 26319,
@@ -123,15 +123,25 @@ f32 onepole_coef_checked(f32 hz) {
 // ---------------------------------------------------------------------------
 // Oscillators.
 
-static HOT f32 sine_step_value(u32 k) {
-  u32 m = k & 127u;
-  f32 v = (f32)quarter_sine[m < 65 ? m : 128 - m];
-  return (k & 128u) ? -v : v;
+// The 256 steps of the cycle (and the first again) as floats, unfolded from
+// the quarter table when the program is built.
+struct sine_step_table {
+  f32 v[257];
+};
+static constexpr sine_step_table make_sine_steps() {
+  sine_step_table t{};
+  for (u32 k = 0; k <= 256; k++) {
+    u32 m = k & 127u;
+    f32 v = (f32)quarter_sine[m < 65 ? m : 128 - m];
+    t.v[k] = (k & 128u) ? -v : v;
+  }
+  return t;
 }
+static constexpr sine_step_table sine_steps = make_sine_steps();
 
 static HOT f32 sine_value(u32 p) {
   u32 k = p >> 24;
-  f32 v0 = sine_step_value(k), v1 = sine_step_value(k + 1);
+  f32 v0 = sine_steps.v[k], v1 = sine_steps.v[k + 1];
   f32 f = (f32)(p & 0xFFFFFFu) * TWO_POW_M24;
   return (v0 + (v1 - v0) * f) * INV_32767;
 }
@@ -562,9 +572,13 @@ i32 synth_quantize(f32 y, int* clipped) {
   return i > 32767 ? 32767 : i < -32768 ? -32768 : i;
 }
 
+// The statistics of one render call. Peaks and squares are kept on the
+// integer samples: |i| / 32768 and (i / 32768)^2 are exact binary fractions,
+// so the largest |i| and the integer sum of i^2 give the same peak and the
+// same double sum of squares, with less work per sample.
 struct render_stats {
-  f32 peak[2];
-  double squares[2];
+  i32 peak[2];
+  u64 squares[2];
   u64 clipped;
 };
 
@@ -574,22 +588,22 @@ static f32 master_factor(const synth* s) {
   return g > 1.0f ? 1.0f : g;
 }
 
-static i32 stat_sample(render_stats* st, int side, f32 y) {
+static HOT i32 stat_sample(render_stats* st, int side, f32 y) {
   int clipped = 0;
   i32 i = synth_quantize(y, &clipped);
   st->clipped += (u64)clipped;
-  f32 mag = (f32)(i < 0 ? -i : i) / 32768.0f;
+  i32 mag = i < 0 ? -i : i;
   if (mag > st->peak[side]) st->peak[side] = mag;
-  double d = (double)i / 32768.0;
-  st->squares[side] += d * d;
+  st->squares[side] += (u64)((i64)i * i);
   return i;
 }
 
 static void stats_finish(synth* s, const render_stats* st, i32 frames) {
-  s->peak_l = st->peak[0];
-  s->peak_r = st->peak[1];
-  s->rms_l = (f32)std::sqrt(st->squares[0] / (double)frames);
-  s->rms_r = (f32)std::sqrt(st->squares[1] / (double)frames);
+  const double unit = 1.0 / 1073741824.0;  // (1 / 32768)^2
+  s->peak_l = (f32)st->peak[0] / 32768.0f;
+  s->peak_r = (f32)st->peak[1] / 32768.0f;
+  s->rms_l = (f32)std::sqrt((double)st->squares[0] * unit / (double)frames);
+  s->rms_r = (f32)std::sqrt((double)st->squares[1] * unit / (double)frames);
   s->frames_rendered += (u64)frames;
   s->clipped += st->clipped;
 }
@@ -655,77 +669,133 @@ static u32 stretch_samples(const voice* v, u32 limit, u32* phase) {
   return m < limit ? (u32)m : limit;
 }
 
-// One stretch of n samples. The wave is a constant where this is folded in,
-// so each waveform gets its own loop.
+enum { RENDER_CHUNK = 256 };  // frames a renderer works on at a time
+
+// One stretch of n samples (at most RENDER_CHUNK), worked in passes over the
+// stretch: noise, source, second oscillator, noise mix, filter, then level
+// and output. Each sample gets the same operations in the same order as in
+// voice_sample; only the checks that cannot change within the stretch are
+// made once. The wave is a constant where this is folded in.
 static HOT void stretch_run(voice* __restrict v, const voice_consts* k, u32 wave, u32 phase, u32 n,
                             f32* __restrict sum_l, f32* __restrict sum_r) {
+  f32 x[RENDER_CHUNK], nz[RENDER_CHUNK];
   const u32 inc0 = v->target_inc;
   const int detune = v->p.detune != 0;
   // Without detune the second phase still moves, by the step it was given.
   const u32 inc1 = detune ? ratio_mul(inc0, v->detune_ratio) : v->inc[1];
-  const int noisy = wave == WAVE_WHITE || wave == WAVE_PINK || v->p.noise != 0;
-  const int mix = v->p.noise > 0, filtered = v->p.filter == FILTER_LOWPASS || v->p.filter == FILTER_HIGHPASS;
-  const int lowpass = v->p.filter == FILTER_LOWPASS;
-  const f32 m = k->noise_mix, coef = v->filter_coef, gl = v->gain_l, gr = v->gain_r, s = k->sustain;
-  const f32 attack = (f32)v->attack_samples, decay = (f32)v->decay_samples;
-  const f32 release = (f32)v->release_samples, release_from = v->release_from;
-  u32 ph0 = v->phase[0], ph1 = v->phase[1], noise = v->noise_state, age = v->age, pos = v->release_pos;
-  f32 st = v->filter_state, p0 = v->pink[0], p1 = v->pink[1], p2 = v->pink[2], level = v->level;
-  f32 l = 0.0f, r = 0.0f;
-  for (u32 f = 0; f < n; f++) {
-    switch (phase) {
-      case STRETCH_ATTACK: level = (f32)age / attack; break;
-      case STRETCH_DECAY: level = 1.0f - ((f32)(age - v->attack_samples) / decay) * (1.0f - s); break;
-      case STRETCH_SUSTAIN: level = s; break;
-      default: level = (1.0f - (f32)pos / release) * release_from; pos++; break;
-    }
-    f32 nz = 0.0f;
-    if (noisy) {
+
+  if (wave == WAVE_WHITE || wave == WAVE_PINK || v->p.noise != 0) {
+    u32 noise = v->noise_state;
+    for (u32 f = 0; f < n; f++) {
       noise = xorshift32(noise);
-      nz = (f32)(noise >> 8) * (1.0f / 8388608.0f) - 1.0f;
+      nz[f] = (f32)(noise >> 8) * (1.0f / 8388608.0f) - 1.0f;
     }
-    f32 x;
-    if (wave == WAVE_WHITE) {
-      x = nz;
-    } else if (wave == WAVE_PINK) {
-      p0 = 0.99765f * p0 + 0.099046f * nz;
-      p1 = 0.963f * p1 + 0.2965164f * nz;
-      p2 = 0.57f * p2 + 1.0526913f * nz;
-      x = (p0 + p1 + p2 + 0.1848f * nz) * 0.18f;
+    v->noise_state = noise;
+  } else {
+    for (u32 f = 0; f < n; f++) nz[f] = 0.0f;
+  }
+
+  if (wave == WAVE_WHITE) {
+    for (u32 f = 0; f < n; f++) x[f] = nz[f];
+  } else if (wave == WAVE_PINK) {
+    f32 p0 = v->pink[0], p1 = v->pink[1], p2 = v->pink[2];
+    for (u32 f = 0; f < n; f++) {
+      p0 = 0.99765f * p0 + 0.099046f * nz[f];
+      p1 = 0.963f * p1 + 0.2965164f * nz[f];
+      p2 = 0.57f * p2 + 1.0526913f * nz[f];
+      x[f] = (p0 + p1 + p2 + 0.1848f * nz[f]) * 0.18f;
+    }
+    v->pink[0] = p0;
+    v->pink[1] = p1;
+    v->pink[2] = p2;
+  } else {
+    u32 ph = v->phase[0];
+    for (u32 f = 0; f < n; f++, ph += inc0) x[f] = osc_value(wave, ph, inc0, k->duty);
+    if (detune) {
+      ph = v->phase[1];
+      for (u32 f = 0; f < n; f++, ph += inc1) x[f] = (x[f] + osc_value(wave, ph, inc1, k->duty)) / 2.0f;
+    }
+  }
+  v->phase[0] += inc0 * n;
+  v->phase[1] += inc1 * n;
+
+  if (v->p.noise > 0) {
+    const f32 m = k->noise_mix;
+    for (u32 f = 0; f < n; f++) x[f] = m * nz[f] + (1.0f - m) * x[f];
+  }
+
+  if (v->p.filter == FILTER_LOWPASS || v->p.filter == FILTER_HIGHPASS) {
+    const f32 coef = v->filter_coef;
+    f32 st = v->filter_state;
+    if (v->p.filter == FILTER_LOWPASS) {
+      for (u32 f = 0; f < n; f++) {
+        st = st + (x[f] - st) * coef;
+        if (std::fabs(st) < DENORMAL_FLOOR) st = 0.0f;
+        x[f] = st;
+      }
     } else {
-      x = osc_value(wave, ph0, inc0, k->duty);
-      if (detune) x = (x + osc_value(wave, ph1, inc1, k->duty)) / 2.0f;
+      for (u32 f = 0; f < n; f++) {
+        st = st + (x[f] - st) * coef;
+        if (std::fabs(st) < DENORMAL_FLOOR) st = 0.0f;
+        x[f] = x[f] - st;
+      }
     }
-    ph0 += inc0;
-    ph1 += inc1;
-    if (mix) x = m * nz + (1.0f - m) * x;
-    if (filtered) {
-      st = st + (x - st) * coef;
-      if (std::fabs(st) < DENORMAL_FLOOR) st = 0.0f;
-      x = lowpass ? st : x - st;
+    v->filter_state = st;
+  }
+
+  // The envelope's level of each sample, and the voice into the sums.
+  const f32 gl = v->gain_l, gr = v->gain_r;
+  u32 age = v->age, pos = v->release_pos;
+  f32 level = v->level, last = 0.0f;
+  switch (phase) {
+    case STRETCH_SUSTAIN:
+      level = k->sustain;
+      for (u32 f = 0; f < n; f++) {
+        last = x[f] * level;
+        sum_l[f] += last * gl;
+        sum_r[f] += last * gr;
+      }
+      break;
+    case STRETCH_ATTACK: {
+      const f32 attack = (f32)v->attack_samples;
+      for (u32 f = 0; f < n; f++) {
+        level = (f32)(age + f) / attack;
+        last = x[f] * level;
+        sum_l[f] += last * gl;
+        sum_r[f] += last * gr;
+      }
+      break;
     }
-    x = x * level;
-    l = x * gl;
-    r = x * gr;
-    sum_l[f] += l;
-    sum_r[f] += r;
-    age++;
+    case STRETCH_DECAY: {
+      const f32 decay = (f32)v->decay_samples, drop = 1.0f - k->sustain;
+      for (u32 f = 0; f < n; f++) {
+        level = 1.0f - ((f32)(age + f - v->attack_samples) / decay) * drop;
+        last = x[f] * level;
+        sum_l[f] += last * gl;
+        sum_r[f] += last * gr;
+      }
+      break;
+    }
+    default: {
+      const f32 release = (f32)v->release_samples, from = v->release_from;
+      for (u32 f = 0; f < n; f++) {
+        level = (1.0f - (f32)(pos + f) / release) * from;
+        last = x[f] * level;
+        sum_l[f] += last * gl;
+        sum_r[f] += last * gr;
+      }
+      pos += n;
+      break;
+    }
   }
   if (n == 0) return;
   v->level = level;
   v->release_pos = pos;
   v->inc[0] = inc0;
   if (detune) v->inc[1] = inc1;
-  v->phase[0] = ph0;
-  v->phase[1] = ph1;
-  v->noise_state = noise;
-  v->filter_state = st;
-  v->pink[0] = p0;
-  v->pink[1] = p1;
-  v->pink[2] = p2;
-  v->out_l = l;
-  v->out_r = r;
-  v->age = age;
+  v->out_l = last * gl;
+  v->out_r = last * gr;
+  v->age = age + n;
 }
 
 // Renders one voice over n frames, adding into the sums of the frames it
@@ -756,8 +826,6 @@ static void voice_run(voice* __restrict v, i32 n, f32* __restrict sum_l, f32* __
     f++;
   }
 }
-
-enum { RENDER_CHUNK = 256 };
 
 void synth_render(synth* s, int16_t* out, i32 frames) {
   if (!s || !out || frames <= 0) return;
