@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "audio/audio_standins.h"
+#include "audio/audio_director.h"
 #include "game/effects.h"
 #include "game/enemy_grid.h"
 #include "game/loadout.h"
