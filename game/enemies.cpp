@@ -139,7 +139,7 @@ i32 enemy_spawn(game_state* g, u32 type, f32 x, f32 y) {
 }
 
 i32 enemy_spawn_checked(game_state* g, u32 type, f32 x, f32 y) {
-  if (type < 1 || type > 33) return -1;
+  if (type < 1 || type >= ENEMY_IDS) return -1;
   return enemy_spawn(g, type, x, y);
 }
 
@@ -236,8 +236,6 @@ u32 enemy_cull_far(game_state* g) {
 }
 
 u32 enemy_colour(const enemy_slot* e) { return e->type < ENEMY_IDS ? enemy_types[e->type].colour : 0xFFFFFFu; }
-
-u32 enemy_is_live(const enemy_slot* e) { return e->type != 0 && !(e->flags & (EF_DEAD | EF_FADE)); }
 
 u32 enemy_is_foe(const enemy_slot* e) { return e->type != EN_LANTERN && !(e->flags & EF_BOSS); }
 

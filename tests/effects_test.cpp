@@ -1,3 +1,6 @@
+// Effect pools and screen feedback. Sections: draw counts; the particle
+// budget; ring overwrite; banners and the title card; damage numbers; ageing;
+// feedback (trauma, flash, slow motion, hit-stop).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,6 +9,7 @@
 
 #include "game/effects.h"
 #include "game/game_standins.h"
+#include "game/weapons.h"
 
 namespace {
 

@@ -1,3 +1,7 @@
+// The run simulation tick, test by test in the tick's own order: movement and
+// the camera; NOVA, hit-stop and shake; levels and bursts; dawn and
+// fireworks; parallax and stasis; embers and the ECLIPSE; the stress path;
+// regeneration, the trail and the XP bar.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -487,6 +491,7 @@ TEST(run_tick, eclipse_touch_and_rim_particles) {
   run_fixture f;
   game_state* g = f.g;
   g->eclipses = 1;
+  for (weapon_slot& w : g->weapon_slot) w.id = -1;  // no bolt knocks it back or sparks
   enemy_slot& e = g->enemy_slot[7];
   e.type = 13;
   e.serial = 1;
