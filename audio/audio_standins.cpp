@@ -22,6 +22,7 @@ int audio_speaker_preset() { return 0; }
 int32_t audio_bind(game_state*) { return 0; }
 void audio_restore_binding(int32_t) {}
 void audio_request_menu_sound(uint32_t) {}
+void audio_request_shard_tick() {}
 int audio_screen_is_open() { return 0; }
 void audio_screen_close() {}
 void audio_settings_save() {}

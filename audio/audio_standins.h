@@ -28,6 +28,7 @@ int audio_speaker_preset();
 int32_t audio_bind(game_state* g);
 void audio_restore_binding(int32_t previous);
 void audio_request_menu_sound(uint32_t variant);
+void audio_request_shard_tick();
 int audio_screen_is_open();
 void audio_screen_close();
 void audio_settings_save();

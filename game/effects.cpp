@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "game/game_standins.h"
+#include "game/rings.h"
 #include "platform/raster.h"
 
 static constexpr f32 FX_TWO_PI = 6.2831855f;

@@ -7,6 +7,10 @@
 #include "game/enemy_grid.h"
 #include "game/effects.h"
 #include "game/game_standins.h"
+#include "game/enemy_rewards.h"
+#include "game/motes.h"
+#include "game/player_damage.h"
+#include "game/rings.h"
 
 spawn_used_list enemy_used_points;
 f32 enemy_sep_x[320], enemy_sep_y[320];

@@ -6,6 +6,7 @@
 
 #include "game/effects.h"
 #include "game/enemies.h"
+#include "game/enemy_move.h"
 #include "game/game_state.h"
 #include "platform/platform_standins.h"
 #include "platform/raster_add.h"
@@ -13,14 +14,6 @@
 
 // The run tick advances only its own tick counter.
 
-void end_run(game_state* g, uint32_t cause) {
-  g->end_cause = cause;
-  g->t_end = g->t;
-  g->rmode = RMODE_RESULTS;
-  g->rmode_tick = 0;
-  g->results_gen++;
-}
-void repel_burst(game_state*) {}
 void roll_level_up_offers(game_state* g) {
   g->offer_n = 3;
   for (uint32_t i = 0; i < 4; i++) g->offers[i] = i < 3 ? i : 0;
@@ -28,68 +21,21 @@ void roll_level_up_offers(game_state* g) {
 void apply_offer(game_state*) {}
 void banish_offer(game_state*) {}
 void apply_chest(game_state*) {}
+// An empty chest: the page shows, nothing is paid.
+u32 roll_chest(game_state* g, i32) {
+  g->chest_n = 0;
+  g->chest_gold = 0;
+  return 0;
+}
 uint32_t evolution_ready_mask(const game_state*) { return 0; }
 
 uint32_t weapon_crit_hit;
 
-// Only the record-level outcome of a NOVA that the run tick depends on:
-// the charge, the counters, hit-stop, slow motion and the shake.
-void activate_nova(game_state* g, u32 free_nova) {
-  rumble_frame_request(2);
-  if (!free_nova) {
-    if (!g->stress) g->charges -= 1;
-    g->novas += 1;
-  }
-  if (g->invuln < 0.8f) g->invuln = 0.8f;
-  if (g->hitstop < 3) g->hitstop = 3;
-  g->hitstop_len = 3;
-  g->nova_fx_budget = 300;
-  request_slowmo(g, 0.3f, 12, 21);
-  if (g->warp_t < 0.6f) g->warp_t = g->warp_t0 = 0.6f;
-  request_flash(g, 0x464646, 6, 210);
-  add_trauma(g, 0.55f);
+// A hit is the body circle's test, then the damage.
+i32 weapon_hit_circle(game_state* g, u32 enemy, i32 wslot, f32 dmg, f32 kb, f32 dirx, f32 diry, f32 x, f32 y, f32 r) {
+  if (enemy_hit_circle(g, enemy, 1, x, y, r) < 0) return -1;
+  return (i32)enemy_damage(g, enemy, wslot, dmg, kb, dirx, diry);
 }
-void world_rebase(game_state*, u32) {}
-
-void spawn_ring_limited(game_state*, u32, u32, u32, i32, f32, f32, f32, f32, f32) {}
-void update_rings(game_state*, f32) {}
-
-void update_motes(game_state*, u32, f32) {}
-void update_pickups(game_state*, u32, f32) {}
-
-void damage_player(game_state* g, f32 damage) {
-  if (g->rmode != RMODE_PLAYING || g->stress || g->god) return;
-  g->hp -= damage;
-  if (g->hp <= 0.0f) {
-    g->hp = 0.0f;
-    player_down(g);
-  }
-}
-// Death without revival, effects or the commit of the results.
-void player_down(game_state* g) {
-  rumble_frame_request(4);
-  g->rmode = RMODE_DYING;
-  g->rmode_tick = 0;
-  g->end_cause = g->cleared ? 3u : 1u;
-  g->died = 1;
-  g->t_end = g->t;
-  g->hitstop = 6;
-  g->vx = g->vy = 0.0f;
-  g->invuln = 0.0f;
-  g->nova_buf = 0;
-  g->nova_auto = 0;
-  g->anchor = 0;
-}
-
-// The night ends: the flags and the dawn look, nothing more.
-void begin_dawn(game_state* g) {
-  g->dawn = 1;
-  g->cleared = 1;
-  g->dawn_t = 0.0f;
-  g->no_nova_clear = g->novas == 0 ? 1u : 0u;
-  g->backdrop = 3;
-}
-
 void fire_weapons(game_state*, f32) {}
 void move_projectiles(game_state*, f32) {}
 void update_weapon_areas(game_state*, f32) {}
@@ -103,6 +49,7 @@ u32 count_live_projectiles(const game_state* g) {
 // Counts the ECLIPSE as placed; nothing enters the pool.
 
 void bestiary_scan_view(game_state*) {}
+void bestiary_mark_defeated(game_state*, u32) {}
 
 void root_grow_tick(game_state*) {}
 void player_trail_tick(game_state*, f32) {}
@@ -160,20 +107,6 @@ void recompute_stats(game_state* g) {
 // No enemy is placed yet.
 int32_t bestiary_count() { return 32; }
 
-// Motes fill the first free slot; beyond the pool they are lost.
-void spawn_mote(game_state* g, uint32_t value, float x, float y) {
-  for (int i = 0; i < 400; i++) {
-    mote& m = g->mote[i];
-    if (m.value != 0) continue;
-    std::memset(&m, 0, sizeof m);
-    m.x = x;
-    m.y = y;
-    m.value = value;
-    g->motes_n++;
-    return;
-  }
-}
-
 // Root creatures: no records yet, so every root creature chases like an
 // ordinary enemy; the pick always offers a GULLET and formations do nothing.
 void root_setup(game_state*, u32) {}
@@ -197,6 +130,15 @@ u32 root_pick_kind(game_state* g, i32) {
 }
 void root_formation_start(game_state*, u32, i32, u32) {}
 void root_formation_tick(game_state*, f32) {}
+void root_on_death(game_state*, u32, u32) {}
+void root_stagger(game_state*, u32) {}
+void root_night_reset(game_state*) {}
+void root_rebase(game_state*, f32, f32) {}
+// No circles beyond the body, which the body test covers.
+i32 root_hit_circles(game_state*, u32, collision_circle[], i32) { return 0; }
+u32 root_circle_hit(game_state* g, u32 slot, u32, f32 x, f32 y, f32 r) {
+  return enemy_hit_circle(g, slot, 1, x, y, r) >= 0 ? 1u : 0u;
+}
 
 // Tide creatures: they chase; a KNOT pair is two unlinked KNOTs; THE LOW BELL
 // gets its boss hit points and nothing more.
@@ -224,6 +166,9 @@ i32 knot_pair_spawn(game_state* g, f32 x, f32 y, f32 dirx, f32 diry) {
   return a;
 }
 f32 tide_contact(game_state*) { return 0.0f; }
+void tide_nova(game_state*) {}
+void tide_night_reset(game_state*) {}
+void tide_rebase(game_state*, u32, f32) {}
 
 // Hit tests on the body circle only.
 i32 enemy_hit_circle(game_state* g, u32 slot, u32, f32 x, f32 y, f32 r) {
@@ -244,46 +189,4 @@ f32 enemy_distance_sq(game_state* g, u32 slot, f32 px, f32 py) {
   const enemy_slot* e = &g->enemy_slot[slot < ENEMY_SLOTS ? slot : 0];
   f32 dx = e->x - px, dy = e->y - py;
   return dx * dx + dy * dy;
-}
-
-// Rings: nothing is started; the contexts are whatever a test sets.
-static u32 nova_kill_ctx, source_ctx;
-void spawn_enemy_shockwave(game_state*, u32, f32, f32) {}
-u32 ring_nova_kill_context() { return nova_kill_ctx; }
-u32 ring_source_context() { return source_ctx; }
-void ring_contexts_set(u32 nova_kill, u32 source) {
-  nova_kill_ctx = nova_kill;
-  source_ctx = source;
-}
-
-// Motes land in the first free entry; a defeat keeps only its bookkeeping.
-void enemy_defeated(game_state* g, u32 slot) {
-  if (slot >= ENEMY_SLOTS) return;
-  enemy_slot* e = &g->enemy_slot[slot];
-  if (e->type == 0 || (e->flags & EF_DEAD)) return;
-  if (e->type == EN_LANTERN) {
-    e->flags |= EF_DEAD;
-    e->hp = 0.0f;
-    g->lanterns_broken += 1;
-    return;
-  }
-  if (e->type > EN_ECLIPSE && enemy_death_rules(g, slot)) return;
-  root_release(g, slot);
-  e->flags |= EF_DEAD;
-  e->hp = 0.0f;
-  if (enemy_is_foe(e) && g->alive > 0) g->alive -= 1;
-  g->kills += 1;
-  if (e->flags & EF_ELITE) spawn_mote(g, 20, e->x, e->y);
-  else if (enemy_types[e->type].xp > 0) spawn_mote(g, (u32)enemy_types[e->type].xp, e->x, e->y);
-}
-
-i32 spawn_ember(game_state* g, f32 x, f32 y, f32 vx, f32 vy) {
-  for (u32 i = 0; i < 48; i++) {
-    if (g->ember[i].life <= 0.0f) {
-      g->ember[i] = ember{x, y, vx, vy, 4.0f, ++g->ember_serial};
-      return (i32)i;
-    }
-  }
-  g->ember_drops += 1;
-  return -1;
 }

@@ -10,39 +10,20 @@ struct game_state;
 struct frame_info;
 
 // Run systems.
-void end_run(game_state* g, uint32_t cause);
-void repel_burst(game_state* g);
 void roll_level_up_offers(game_state* g);
 void apply_offer(game_state* g);
 void banish_offer(game_state* g);
 void apply_chest(game_state* g);
+u32 roll_chest(game_state* g, i32 forced_count);
 uint32_t evolution_ready_mask(const game_state* g);
 
 // The flag the weapons set around a critical slash hit.
 extern uint32_t weapon_crit_hit;
 
-// Run systems the run tick calls in their fixed order.
-// NOVA and floating origin.
-void activate_nova(game_state* g, u32 free_nova);
-void world_rebase(game_state* g, u32 axis);
-
-// Rings.
-void spawn_ring_limited(game_state* g, u32 kind, u32 hostile, u32 colour, i32 slot, f32 x, f32 y, f32 r_max, f32 dur,
-                        f32 dmg);
-void update_rings(game_state* g, f32 dt);
-
-// Motes and pickups.
-void update_motes(game_state* g, u32 collect, f32 dt);
-void update_pickups(game_state* g, u32 collect, f32 dt);
-
-// Player damage.
-void damage_player(game_state* g, f32 damage);
-void player_down(game_state* g);
-
-// Dawn.
-void begin_dawn(game_state* g);
-
 // Weapons.
+// A weapon's hit on one enemy: the hit test with mode 1, then enemy_damage;
+// -1 on a miss, else enemy_damage's result.
+i32 weapon_hit_circle(game_state* g, u32 enemy, i32 wslot, f32 dmg, f32 kb, f32 dirx, f32 diry, f32 x, f32 y, f32 r);
 void fire_weapons(game_state* g, f32 dt);
 void move_projectiles(game_state* g, f32 dt);
 void update_weapon_areas(game_state* g, f32 dt);
@@ -55,6 +36,7 @@ u32 count_live_projectiles(const game_state* g);
 
 // Bestiary.
 void bestiary_scan_view(game_state* g);
+void bestiary_mark_defeated(game_state* g, u32 id);
 
 // Root and tide creatures.
 void root_grow_tick(game_state* g);
@@ -73,9 +55,6 @@ void recompute_stats(game_state* g);
 // Enemies, nights and the bestiary.
 int32_t bestiary_count();
 
-// XP motes.
-void spawn_mote(game_state* g, uint32_t value, float x, float y);
-
 // What the enemies and the night director call.
 // Root creatures.
 void root_setup(game_state* g, u32 slot);
@@ -89,6 +68,20 @@ void root_follow_move(game_state* g, u32 slot, f32 old_x, f32 old_y);
 u32 root_pick_kind(game_state* g, i32 minute);
 void root_formation_start(game_state* g, u32 formation, i32 count, u32 side);
 void root_formation_tick(game_state* g, f32 dt);
+// What the run systems call: a defeat (may_feed 0 under a NOVA), the NOVA's
+// hit on an elite or boss, dawn and death, the floating origin ((dx, dy) is
+// subtracted), and the hit circles.
+struct collision_circle {
+  f32 x, y, r;
+  u32 hurts;
+};
+static_assert(sizeof(collision_circle) == 16);
+void root_on_death(game_state* g, u32 slot, u32 may_feed);
+void root_stagger(game_state* g, u32 slot);
+void root_night_reset(game_state* g);
+void root_rebase(game_state* g, f32 dx, f32 dy);
+i32 root_hit_circles(game_state* g, u32 slot, collision_circle out[], i32 max);
+u32 root_circle_hit(game_state* g, u32 slot, u32 hurting_only, f32 x, f32 y, f32 r);
 
 // Tide creatures.
 u32 tide_step(game_state* g, u32 slot, f32* vx, f32* vy, f32 dt);
@@ -98,22 +91,14 @@ void low_bell_setup(game_state* g, u32 slot);
 void low_bell_step(game_state* g, u32 slot, f32 dt);
 i32 knot_pair_spawn(game_state* g, f32 x, f32 y, f32 dirx, f32 diry);
 f32 tide_contact(game_state* g);
+void tide_nova(game_state* g);
+void tide_night_reset(game_state* g);
+void tide_rebase(game_state* g, u32 axis, f32 shift);
 
 // Weapons' hit tests (-1 miss, 0 body, k + 1 part k).
 i32 enemy_hit_circle(game_state* g, u32 slot, u32 mode, f32 x, f32 y, f32 r);
 i32 enemy_hit_rect(game_state* g, u32 slot, u32 mode, f32 x0, f32 y0, f32 x1, f32 y1);
 f32 enemy_distance_sq(game_state* g, u32 slot, f32 px, f32 py);
 
-// Rings and their per-tick contexts.
-void spawn_enemy_shockwave(game_state* g, u32 hostile, f32 x, f32 y);
-u32 ring_nova_kill_context();
-u32 ring_source_context();
-void ring_contexts_set(u32 nova_kill, u32 source);  // test seam of the stand-in
-
-// Motes and rewards.
-void enemy_defeated(game_state* g, u32 slot);
-
-// Player damage and embers.
-i32 spawn_ember(game_state* g, f32 x, f32 y, f32 vx, f32 vy);
 
 // Effects.

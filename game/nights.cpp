@@ -6,7 +6,9 @@
 #include "game/enemies.h"
 #include "game/enemy_move.h"
 #include "game/effects.h"
+#include "game/embers.h"
 #include "game/game_standins.h"
+#include "game/rings.h"
 #include "progress/progress_standins.h"
 
 // ---- Night catalogue --------------------------------------------------------

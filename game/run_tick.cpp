@@ -4,13 +4,20 @@
 #include <cstdio>
 #include <cstring>
 
+#include "game/dawn.h"
 #include "game/effects.h"
 #include "game/enemies.h"
 #include "game/enemy_grid.h"
 #include "game/enemy_move.h"
-#include "game/nights.h"
+#include "game/floating_origin.h"
 #include "game/game_standins.h"
 #include "game/level_curve.h"
+#include "game/motes.h"
+#include "game/nights.h"
+#include "game/nova.h"
+#include "game/pickups.h"
+#include "game/player_damage.h"
+#include "game/rings.h"
 #include "game/stress_path.h"
 #include "platform/frame_types.h"
 #include "platform/raster.h"
@@ -21,8 +28,6 @@ enum : u32 {
   K_UP = KEY_BIT_UP, K_DOWN = KEY_BIT_DOWN, K_LEFT = KEY_BIT_LEFT, K_RIGHT = KEY_BIT_RIGHT, K_A = KEY_BIT_A,
   K_B = KEY_BIT_B, K_X = KEY_BIT_X, K_L1 = KEY_BIT_L1,
 };
-enum : u32 { ENEMY_DEAD = 1u << 0, ENEMY_ECLIPSE = 13, RING_NOVA = 1, RING_PUSH = 2 };
-enum : u32 { QUICK = 1 };
 
 const f32 DAWN_SECONDS = 900.0f;
 const f32 PLAYER_ACCEL = 2400.0f;
@@ -63,12 +68,6 @@ f32 wrap(f32 v, f32 span) {
   if (v < 0.0f) v += span;
   if (v >= span) v = 0.0f;
   return v;
-}
-
-int nova_ring_live(const game_state* g) {
-  for (const fx_ring& r : g->fx_ring)
-    if (r.kind == RING_NOVA) return 1;
-  return 0;
 }
 
 int playing(const game_state* g) { return g->rmode == RMODE_PLAYING; }
@@ -258,7 +257,7 @@ void rim_particle(game_state* g, const enemy_slot* e) {
 void eclipse_touch(game_state* g) {
   if (g->eclipses == 0) return;
   for (const enemy_slot& e : g->enemy_slot) {
-    if (e.type != ENEMY_ECLIPSE || (e.flags & ENEMY_DEAD)) continue;
+    if (e.type != EN_ECLIPSE || (e.flags & EF_DEAD)) continue;
     if (g->run_tick % 3 != 0) rim_particle(g, &e);
     if (g->stress || g->god || g->stasis > 0.0f) continue;
     if (g->rmode != RMODE_PLAYING && g->rmode != RMODE_LEVELUP_LEAD) continue;
@@ -325,8 +324,7 @@ void dawn_phase(game_state* g, f32 dt) {
     spawn_fx_wave(g, colour, 1, 0, px, py, 4.0f, 40.0f, 0.3f, 0.0f);
   }
   if (g->rmode == RMODE_DYING) return;
-  f32 every = g->run_mode == QUICK ? 30.0f : 60.0f;
-  if (g->dawn_t >= (f32)g->eclipses_spawned * every + 4.0f) {
+  if (g->dawn_t >= eclipse_due_time(g)) {
     // One attempt a tick: a spawn that finds no room is retried next tick,
     // and slow motion follows only a placed ECLIPSE.
     u32 before = g->eclipses_spawned;
@@ -431,7 +429,7 @@ void run_world(game_state* g, tick_keys k) {
   evolutions(g);
 
   g->t += dt;
-  g->tl = g->run_mode == QUICK ? g->t * 2.0f : g->t;
+  g->tl = g->run_mode == RUN_QUICK ? g->t * 2.0f : g->t;
   if (!g->dawn && !g->stress && !g->nodawn && g->tl >= DAWN_SECONDS &&
       (g->rmode == RMODE_PLAYING || g->rmode == RMODE_LEVELUP_LEAD))
     begin_dawn(g);

@@ -71,6 +71,16 @@ uint32_t new_game_plus_ready(const meta_progress* m) {
   return m->meta_ng_plus <= 98 && nights_cleared_mask(m) == 31u ? 1u : 0u;
 }
 
+// Banks the run's gold once; no achievements are tested yet.
+void meta_commit_run(meta_progress* m, const game_state* g, uint32_t* new_bits, uint32_t* reward_gold) {
+  *new_bits = 0;
+  *reward_gold = 0;
+  meta_bank_run(m, g->snap.snap_serial, g->gold);
+}
+uint32_t achievement_pick_shown(const meta_progress*, const game_state*, uint32_t[3], uint32_t[3], uint32_t[3]) {
+  return 0;
+}
+
 void run_save_init(const char*) {}
 void load_suspended_run(game_state*, const char*) {}
 // No run image is kept yet, so there is never a run to continue.
