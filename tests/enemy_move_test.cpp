@@ -9,24 +9,11 @@
 #include "game/game_standins.h"
 #include "game/nights.h"
 #include "tests/enemy_fixture.h"
+#include "tests/rng_steps.h"
 
 namespace {
 
 constexpr f32 k_dt = 1.0f / 60.0f;
-
-// Sets a stream so that its next draw is `value` (xorshift32 run backwards).
-void set_next_draw(u32* s, u32 value) {
-  u32 y = value;
-  u32 b = y;
-  for (int k = 5; k < 32; k += 5) b ^= y << k;  // undo x ^= x << 5
-  u32 a = b ^ (b >> 17);                         // undo x ^= x >> 17
-  u32 x = a ^ (a << 13) ^ (a << 26);             // undo x ^= x << 13
-  *s = x;
-  u32 check = x;
-  EXPECT_EQ(rng_next(&check), value);
-}
-
-void set_next_float(u32* s, f32 u) { set_next_draw(s, (u32)(u * 16777216.0f) << 8); }
 
 void move_tick(game_state* g) {
   enemy_grid_build(g);
