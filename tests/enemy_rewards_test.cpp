@@ -9,7 +9,6 @@
 #include "game/rings.h"
 #include "platform/rumble.h"
 #include "tests/enemy_fixture.h"
-#include "tests/rng_steps.h"
 
 namespace {
 

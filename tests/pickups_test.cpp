@@ -6,7 +6,6 @@
 #include "game/motes.h"
 #include "game/pickups.h"
 #include "tests/enemy_fixture.h"
-#include "tests/rng_steps.h"
 
 namespace {
 

@@ -38,3 +38,20 @@ TEST(play_run, steps_the_game_and_writes_the_shot) {
   EXPECT_EQ(game_record.tick, 5u);
   std::remove(path.c_str());
 }
+
+// The example the README gives a newcomer must start a run: START on the
+// title opens the night page, A takes THE FIRST NIGHT, A the first light.
+TEST(play_run, readme_example_starts_a_run) {
+  static key_script s;
+  char err[256];
+  ASSERT_EQ(key_script_parse("10:START,40:A,70:A", 300, &s, err, sizeof err), 0) << err;
+  std::string dir = ::testing::TempDir();
+  play_setup setup = {1, 300, &s, nullptr, 0, dir.c_str()};
+  ASSERT_EQ(play_run(&setup), 0);
+  EXPECT_EQ(game_record.screen, (u32)SCREEN_RUN);
+  EXPECT_EQ(game_record.overlay, (u32)OVERLAY_NONE);
+  EXPECT_EQ(game_record.rmode, (u32)RMODE_PLAYING);
+  EXPECT_EQ(game_record.stage, 0u);
+  EXPECT_GT(game_record.run_tick, 200u);
+  EXPECT_GT(game_record.t, 3.0f);
+}

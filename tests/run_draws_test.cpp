@@ -13,7 +13,6 @@
 #include "game/player_damage.h"
 #include "game/rings.h"
 #include "tests/enemy_fixture.h"
-#include "tests/rng_steps.h"
 
 namespace {
 
