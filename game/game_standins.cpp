@@ -21,11 +21,13 @@ void roll_level_up_offers(game_state* g) {
 void apply_offer(game_state*) {}
 void banish_offer(game_state*) {}
 void apply_chest(game_state*) {}
-// An empty chest: the page shows, nothing is paid.
-u32 roll_chest(game_state* g, i32) {
-  g->chest_n = 0;
+// The forced count of gold items (one when not forced); nothing is paid.
+u32 roll_chest(game_state* g, i32 forced_count) {
+  u32 n = forced_count > 0 && forced_count <= 5 ? (u32)forced_count : 1u;
+  g->chest_n = n;
   g->chest_gold = 0;
-  return 0;
+  for (u32 i = 0; i < 5; i++) g->chest_it[i] = i < n ? 21u : 0u;
+  return n;
 }
 uint32_t evolution_ready_mask(const game_state*) { return 0; }
 

@@ -18,6 +18,7 @@ const f32 HEART_HP = 30.0f;
 const f32 STASIS_SECONDS = 6.0f;
 const u32 STASIS_BANNER_HOLD = 351;
 const i32 NOVA_CHARGES_MAX = 2;
+const u32 CHEST_ITEMS_MAX = 5;
 
 u32 coin_or_pouch(u32 kind) { return kind == PICKUP_COIN || kind == PICKUP_POUCH; }
 
@@ -73,7 +74,8 @@ i32 spawn_pickup(game_state* g, u32 kind, f32 x, f32 y) {
 }
 
 static void open_chest(game_state* g, pickup* p) {
-  u32 aux = p->aux;
+  // A count from a restored run file: never more than a chest can hold.
+  u32 aux = p->aux < CHEST_ITEMS_MAX ? p->aux : CHEST_ITEMS_MAX;
   std::memset(p, 0, sizeof *p);
   g->rmode = RMODE_CHEST;
   g->rmode_tick = 0;

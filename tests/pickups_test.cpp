@@ -77,12 +77,13 @@ TEST(pickups, a_chest_opens_only_when_playing_outside_stress_runs) {
   struct row {
     u32 rmode, stress, collect;
     f32 x;
-    u32 opened;
+    u32 aux, opened, chest_n;
   };
   const row rows[] = {
-      {RMODE_PLAYING, 0, 1, 24.0f, 1},       {RMODE_PLAYING, 0, 1, 24.5f, 0},
-      {RMODE_LEVELUP_LEAD, 0, 1, 0.0f, 0},   {RMODE_DYING, 0, 0, 0.0f, 0},
-      {RMODE_PLAYING, 1, 1, 0.0f, 0},
+      {RMODE_PLAYING, 0, 1, 24.0f, 3, 1, 3},     {RMODE_PLAYING, 0, 1, 24.5f, 3, 0, 0},
+      {RMODE_LEVELUP_LEAD, 0, 1, 0.0f, 3, 0, 0}, {RMODE_DYING, 0, 0, 0.0f, 3, 0, 0},
+      {RMODE_PLAYING, 1, 1, 0.0f, 3, 0, 0},
+      {RMODE_PLAYING, 0, 1, 0.0f, 1000, 1, 5},  // a damaged count asks for no more than 5
   };
   for (const row& r : rows) {
     run_fixture f;
@@ -91,12 +92,13 @@ TEST(pickups, a_chest_opens_only_when_playing_outside_stress_runs) {
     g->stress = r.stress;
     g->nova_buf = 5;
     i32 s = spawn_pickup(g, PICKUP_CHEST, r.x, 0);
-    g->pickup[s].aux = 3;
+    g->pickup[s].aux = r.aux;
     for (int i = 0; i < 3; i++) update_pickups(g, r.collect, DT);
     EXPECT_EQ(g->chests_opened, r.opened) << r.rmode << " " << r.x;
     EXPECT_EQ(g->pickup[s].kind, r.opened ? 0u : (u32)PICKUP_CHEST);
     if (r.opened) {
       EXPECT_EQ(g->rmode, (u32)RMODE_CHEST);
+      EXPECT_EQ(g->chest_n, r.chest_n);  // the chest's count reached the roll
       EXPECT_EQ(g->rmode_tick, 0u);
       EXPECT_EQ(g->page_gen, 1u);
       EXPECT_EQ(g->nova_buf, 0);
