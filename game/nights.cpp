@@ -10,7 +10,7 @@
 #include "game/game_standins.h"
 #include "game/rings.h"
 #include "platform/raster.h"
-#include "progress/progress_standins.h"
+#include "progress/banking.h"
 
 // ---- Night catalogue --------------------------------------------------------
 

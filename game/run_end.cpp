@@ -1,6 +1,7 @@
 #include "game/run_end.h"
 
-#include "progress/progress_standins.h"
+#include "progress/achievements.h"
+#include "progress/banking.h"
 
 u32 run_unbanked(const game_state* g) {
   return g->snap.snap_serial != 0 && g->snap.snap_serial > g->meta.banked;
