@@ -2,9 +2,11 @@
 // its source, and QUICK runs are paid 0.6 of the STANDARD amounts.
 #pragma once
 #include "game/game_state.h"
+#include "progress/meta_progress.h"
 
 enum : i32 { GOLD_PICKUPS = 0, GOLD_CHESTS = 1, GOLD_BOSSES = 2, GOLD_CLEAR = 3, GOLD_OTHER = 4 };
-enum : u32 { GOLD_CAP = 999999 };
+// Every gain is capped like the lasting gold.
+enum : u32 { GOLD_CAP = META_GOLD_CAP };
 
 // Adds to `gold` and the source's counter, each capped at 999999.
 void add_gold(game_state* g, u32 amount, i32 source);

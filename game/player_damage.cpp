@@ -5,7 +5,7 @@
 #include "game/nova.h"
 #include "game/rings.h"
 #include "game/run_end.h"
-#include "platform/raster.h"
+#include "progress/catalogue.h"
 #include "platform/rumble.h"
 
 namespace {
@@ -13,8 +13,6 @@ namespace {
 const f32 NG_PLUS_HARM = 0.25f;
 const f32 AUTO_NOVA_LINE = 0.25f;
 const f32 TRAUMA_GAP = 0.25f;
-const u32 light_colours[3] = {0x37E0FF, 0xFFC23D, 0xC8F4FF};  // LUMEN, SOL, VESPER
-enum : u32 { LIGHT_PRISMA = 3 };
 
 void revive(game_state* g) {
   g->revived = 1;
@@ -43,7 +41,7 @@ void die(game_state* g) {
   g->nova_auto = 0;
   g->anchor = 0;
   request_slowmo(g, 0.25f, 72, 12);
-  u32 light = player_light_colour(g);
+  u32 light = light_colour(g->orb, g->t);
   spawn_particles_budgeted(g, light, 120, g->x, g->y, 60.0f, 420.0f, 0.0f, 0.0f);
   spawn_particles_budgeted(g, 0xFFFFFF, 120, g->x, g->y, 40.0f, 300.0f, 0.0f, 0.0f);
   spawn_fx_wave(g, 0xFFFFFF, 5, 0, g->x, g->y, 0.0f, 200.0f, 0.6f, 0.0f);
@@ -54,12 +52,6 @@ void die(game_state* g) {
 }
 
 }  // namespace
-
-u32 player_light_colour(const game_state* g) {
-  if (g->orb < LIGHT_PRISMA) return light_colours[g->orb];
-  if (g->orb == LIGHT_PRISMA) return color_from_hue(g->t * 0.5f);
-  return light_colours[0];
-}
 
 void damage_player(game_state* g, f32 damage) {
   if (g->rmode != RMODE_PLAYING || g->stress || g->god) return;

@@ -9,5 +9,3 @@
 void damage_player(game_state* g, f32 damage);
 void heal_player(game_state* g, f32 amount);
 void player_down(game_state* g);
-// The colour of the run's light; PRISMA cycles with the run time.
-u32 player_light_colour(const game_state* g);

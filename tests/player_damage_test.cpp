@@ -147,9 +147,8 @@ TEST(player_damage, the_light_colours_the_death) {
     f.g->orb = r.orb;
     f.g->t = r.t;
     u32 want = r.orb == 3 ? color_from_hue(0.25f) : r.colour;
-    EXPECT_EQ(player_light_colour(f.g), want) << r.orb;
     player_down(f.g);
-    EXPECT_EQ(f.g->fx_wave[1].colour, want);
+    EXPECT_EQ(f.g->fx_wave[1].colour, want) << r.orb;
   }
 }
 
