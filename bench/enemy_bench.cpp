@@ -72,7 +72,7 @@ BENCHMARK(bm_enemy_tick)->Arg(0)->Arg(3)->Arg(4)->Unit(benchmark::kMicrosecond);
 // coins and hearts between 100 and 600 px out, inside the recycler's reach.
 static void fill_run_pools(game_state* g, u32* rng, int with_nova) {
   const i32 caps[4] = {0, 0, 0, 0};
-  while (g->alive < 300) {
+  while (g->alive < ENEMY_ALIVE_CAP) {
     f32 x = g->x + 704.0f * rng_float(rng) - 352.0f, y = g->y + 504.0f * rng_float(rng) - 252.0f;
     u32 type = enemy_pick_type(g, 14, caps);
     if (!type || enemy_spawn(g, type, x, y) < 0) break;
@@ -87,7 +87,7 @@ static void fill_run_pools(game_state* g, u32* rng, int with_nova) {
   }
   g->rings_this_tick = 0;
   auto ring_point = [&](f32* x, f32* y) {
-    f32 a = 6.2831855f * rng_float(rng), d = 100.0f + 500.0f * rng_float(rng);
+    f32 a = k_two_pi * rng_float(rng), d = 100.0f + 500.0f * rng_float(rng);
     *x = g->x + d * std::cos(a);
     *y = g->y + d * std::sin(a);
   };

@@ -9,8 +9,6 @@
 
 namespace {
 
-const f32 TWO_PI = 6.2831855f;
-const f32 FLY_START = 300.0f;
 const f32 FLY_ACCEL = 1200.0f;
 const f32 FLY_MAX = 600.0f;
 const f32 TAKE_REACH = 10.0f;
@@ -79,7 +77,7 @@ void spawn_mote(game_state* g, u32 value, f32 x, f32 y) {
 
 // Every fourth mote taken leaves one spark at the player, coloured by value.
 static void collect_spark(game_state* g, u32 value) {
-  f32 a = TWO_PI * rng_float(&g->run_rng);
+  f32 a = k_two_pi * rng_float(&g->run_rng);
   f32 life = 0.5f + 0.7f * rng_float(&g->run_rng);
   particle* p = fx_particle_slot(g);
   p->x = g->x;
@@ -127,7 +125,7 @@ void update_motes(game_state* g, u32 collect, f32 dt) {
     if (m->flying == 0) {
       if (!inside_magnet(g, m->x, m->y)) continue;
       m->flying = 1;
-      m->v = FLY_START;
+      m->v = FLY_START_SPEED;
     }
     if (!fly_to_player(g, &m->x, &m->y, &m->v, dt, collect)) continue;
     take_mote(g, m);

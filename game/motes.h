@@ -5,6 +5,8 @@
 #include "game/game_state.h"
 
 enum : u32 { MOTE_SLOTS = 400, MOTE_OVERFLOW = 400 };
+// Speed at which a mote or coin starts to fly, px/s.
+inline constexpr f32 FLY_START_SPEED = 300.0f;
 
 // A mote of value at (x, y); a value of 0 is ignored. With no free slot below
 // 400 the value goes to the overflow mote. motes_n always counts the

@@ -10,7 +10,6 @@
 
 namespace {
 
-const f32 FLY_START = 300.0f;
 const f32 CHEST_REACH_SQ = 24.0f * 24.0f;
 const f32 TAKE_REACH_SQ = 20.0f * 20.0f;
 const f32 GONE_SQ = 1400.0f * 1400.0f;
@@ -90,7 +89,7 @@ static void open_chest(game_state* g, pickup* p) {
 static void call_motes(game_state* g) {
   for (mote& m : g->mote) {
     if (m.value == 0) continue;
-    if (m.flying == 0) m.v = FLY_START;
+    if (m.flying == 0) m.v = FLY_START_SPEED;
     m.flying = 2;
   }
 }
@@ -161,7 +160,7 @@ void update_pickups(game_state* g, u32 collect, f32 dt) {
       if (p.flying == 0) {
         if (!inside_magnet(g, p.x, p.y)) continue;
         p.flying = 1;
-        p.v = FLY_START;
+        p.v = FLY_START_SPEED;
       }
       if (!fly_to_player(g, &p.x, &p.y, &p.v, dt, collect)) continue;
       if (p.kind == PICKUP_COIN) add_gold(g, greed_gold(g, 1.0f), GOLD_PICKUPS);
