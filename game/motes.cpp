@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "audio/audio_standins.h"
+#include "audio/audio_director.h"
 #include "game/effects.h"
 #include "platform/raster.h"
 
