@@ -361,6 +361,11 @@ inline u32 rng_next(u32* s) {
 inline f32 rng_float(u32* s) { return (f32)(rng_next(s) >> 8) * (1.0f / 16777216.0f); }
 // A pick in [0, n).
 inline u32 rng_pick(u32* s, u32 n) { return (u32)(((u64)rng_next(s) * n) >> 32); }
+// One less, never below 0: a counter restored from a damaged file may
+// already be 0.
+inline void count_drop(u32* c) {
+  if (*c > 0) *c -= 1;
+}
 // Seeds the three streams of a run.
 void game_seed_streams(game_state* g, u32 seed);
 
