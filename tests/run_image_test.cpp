@@ -552,19 +552,19 @@ TEST_P(night_states, pass_the_scene_checks) {
   replay_start(g.get(), &args);
   g->god = 1;
   frame_info frame = {0x5EED5EEDu, 20240101};
-  u32 checked = 0, bosses = 0;
-  for (u32 tick = 0; tick < 11000 && !HasFailure(); tick++) {
+  // At least 11000 ticks, and on to 600 ticks past the first ECLIPSE.
+  u32 bosses = 0, after_eclipse = 0;
+  for (u32 tick = 0; tick < 20000 && (tick < 11000 || after_eclipse < 600) && !HasFailure(); tick++) {
     game_step(g.get(), &frame, wander_keys(tick));
+    after_eclipse += g->eclipses_spawned > 0;
+    bosses += g->bosses_spawned > 0;
     if (tick % 5 != 0) continue;
     const char* bad = run_scene_check(g.get());
     EXPECT_EQ(bad, nullptr) << "tick " << tick << ": " << bad;
-    checked++;
-    bosses += g->bosses_spawned > 0;
   }
   EXPECT_EQ(g->dawn, 1u);
-  EXPECT_GT(g->eclipses_spawned, 0u);
+  EXPECT_GE(after_eclipse, 600u);
   EXPECT_GT(bosses, 0u);
-  EXPECT_EQ(checked, 2200u);
 }
 
 INSTANTIATE_TEST_SUITE_P(run_image, night_states, testing::Values(0u, 1u, 2u, 3u, 4u));
