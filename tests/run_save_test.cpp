@@ -141,6 +141,20 @@ const choice_row choice_rows[] = {
          "save: run.sav renamed to run.old\nsave: suspended run of an older version renamed to run.old\n",
      "run.bak,run.old"},
     {"MMM", 5, 0, 0, 0, 0, 0, 0, "", ""},
+    {"WVM", 5, 0, 1, 0, 0, 0, 0, "save: run.sav holds run 9 (1:15, LV 3); CONTINUE\n", "run.sav,run.tmp"},
+    {"MWV", 5, 0, 1, 1, 0, 0, 0,
+     "save: run.tmp holds run 9 (1:15, LV 3); CONTINUE from run.tmp\nsave: promoted run.tmp to run.sav\n",
+     "run.bak,run.sav"},
+    // The damaged run.sav is kept before run.tmp takes its name.
+    {"DVM", 5, 0, 1, 1, 0, 0, 0,
+     std::string(damaged_sav) +
+         "save: run.tmp holds run 7 (1:15, LV 3); CONTINUE from run.tmp\nsave: run.sav renamed to run.bad\n"
+         "save: promoted run.tmp to run.sav\n",
+     "run.bad,run.sav"},
+    {"MVM", 7, 0, 0, 0, 0, 0, 0, "save: run.tmp holds run 7, already banked (banked 7); deleted unloaded\n", ""},
+    {"VMW", 8, 0, 1, 2, 0, 0, 0,
+     "save: run.sav holds run 7, already banked (banked 8); deleted unloaded\n" + std::string(continue9_bak),
+     "run.bak"},
     {"MMM", 5, 1, 0, 0, 0, 0, 300, pending7_banked, ""},
     {"VMM", 5, 1, 1, 0, 0, 0, 0, continue7_sav, "run.sav"},
     {"MMW", 5, 1, 1, 2, 0, 0, 300, std::string(continue9_bak) + pending7_banked, "run.bak"},
