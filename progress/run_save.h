@@ -26,6 +26,7 @@ struct run_save_state {
   u32 older_mask;        // the offered older-version run's files
   u32 older_index;       // the first older-version file, RUN_FILES when none
   int older_pending;     // its run waits to be moved aside after meta.txt holds its gold
+  int reset_pending;     // a progress reset could not move every run file aside yet
   // Older-version files that are not offered (another serial, or run.tmp
   // alone): moved aside before a checkpoint could rotate them away.
   u32 older_other_mask;

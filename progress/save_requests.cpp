@@ -21,13 +21,25 @@ static int save_meta(game_state* g) {
 
 // meta.txt goes last and run.sav after its backups: cut off part-way, the
 // old progress loads whole, with its run or that run's pending gold, never
-// an older checkpoint of it; or the reset progress does.
-static void reset_progress() {
+// an older checkpoint of it; or the reset progress does. A file that cannot
+// be moved aside stops the reset there, for the same reason: the old
+// progress stays whole on disk, and the reset is tried again with the next
+// requests. 0 when done.
+static int reset_progress() {
   static const char* const moves[][2] = {
       {"meta.tmp", "meta.tmp.old"}, {"meta.bak", "meta.bak.old"}, {"run.bak", "run.bak.old"},
-      {"run.tmp", "run.tmp.old"},   {"run.sav", "run.old"},       {"meta.txt", "meta.old"},
+      {"run.tmp", "run.tmp.old"},   {"run.sav", "run.old"},
   };
-  for (const auto& m : moves) keep_file(run_save.dir, m[0], m[1]);
+  for (const auto& m : moves) {
+    keep_file(run_save.dir, m[0], m[1]);
+    if (file_exists(run_save.dir, m[0]) == 0) {
+      run_save.reset_pending = 1;
+      std::printf("save: progress reset waits: %s could not be moved aside; meta.txt keeps the old progress\n", m[0]);
+      return -1;
+    }
+  }
+  keep_file(run_save.dir, "meta.txt", "meta.old");
+  run_save.reset_pending = 0;
   run_save.older_mask = 0;
   run_save.older_other_mask = 0;
   run_save.older_index = RUN_FILES;
@@ -35,6 +47,7 @@ static void reset_progress() {
   run_save.damaged_mask = 0;
   run_save.last_synced = 1;
   std::printf("save: progress reset: meta.txt -> meta.old, run.sav -> run.old (their .tmp and .bak: .old too)\n");
+  return 0;
 }
 
 static void checkpoint(u32 req) {
@@ -72,7 +85,20 @@ void process_save_requests(game_state* g) {
   g->io_req = 0;
   if (!run_save.enabled || req == 0) return;
 
-  if (req & IO_RESET) reset_progress();
+  if ((req & IO_RESET) || run_save.reset_pending) {
+    if (reset_progress() != 0) {
+      // Nothing is written over the old progress or beside its run files
+      // meanwhile: as far as the disk goes, the reset has not happened.
+      g->meta_dirty = 1;
+      if (req & IO_RESULTS) {
+        g->save_failed = 1;
+        g->results_gen++;
+      }
+      if (req & IO_LAST_RUN) write_run_record(g);
+      return;
+    }
+    req |= IO_RESET;  // the reset progress is saved below
+  }
 
   // The older version's gold and the damaged run's pending gold must be in
   // meta.txt before their files leave the load order.

@@ -548,4 +548,37 @@ TEST(save_requests, progress_reset) {
   EXPECT_EQ(back.serial, 1u);
 }
 
+// A run file that cannot be moved aside stops the reset before meta.txt:
+// the old progress stays whole on disk with nothing written over it, and the
+// next requests finish the reset.
+TEST(save_requests, a_reset_that_cannot_move_a_run_file_waits) {
+  request_fixture f;
+  for (const char* n : {"meta.txt", "run.sav", "run.bak"}) write_text(f.d.at(n), n);
+  meta_defaults(&f.g->meta);
+  file_fault fault = {2, FAULT_ERRNO, EACCES, 1u << FILE_CALL_RENAME};  // run.sav's
+  file_fault_arm(&fault);
+  f.flush(IO_RESET | IO_CHECKPOINT);
+  file_fault_disarm();
+  EXPECT_EQ(f.out, std::string("save: run.bak renamed to run.bak.old\nsave: cannot rename run.sav to run.old: ") +
+                       std::strerror(EACCES) +
+                       "\nsave: progress reset waits: run.sav could not be moved aside; meta.txt keeps the old "
+                       "progress\n");
+  EXPECT_EQ(names_in(f.d.path), "meta.txt,run.bak.old,run.sav");
+  EXPECT_EQ(read_text(f.d.at("meta.txt")), "meta.txt");
+  EXPECT_EQ(read_text(f.d.at("run.sav")), "run.sav");
+  EXPECT_EQ(f.g->meta_dirty, 1u);
+
+  f.flush(IO_META);
+  EXPECT_EQ(f.out.substr(0, f.out.find("save: progress reset:")),
+            "save: run.sav renamed to run.old\nsave: meta.txt renamed to meta.old\n");
+  EXPECT_EQ(names_in(f.d.path), "meta.old,meta.txt,run.bak.old,run.old");
+  EXPECT_EQ(f.g->meta_dirty, 0u);
+  EXPECT_EQ(run_save.reset_pending, 0);
+  meta_progress back;
+  CaptureStdout();
+  meta_load(f.d.path.c_str(), &back);
+  GetCapturedStdout();
+  EXPECT_EQ(back.serial, 1u);
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 // name.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
@@ -192,49 +193,68 @@ void setup(void* p) {
 }
 
 // The program: start on the directory, do what the game did, flush.
-void program(void* p) {
-  crash_case* c = (crash_case*)p;
-  if (!std::freopen("/dev/null", "w", stdout)) return;
+void program_steps(crash_case* c) {
   static game_state g;
   game_init(&g, c->d->path.c_str(), 0);
   if (c->s->slow) run_save_set_slow(1);
   c->s->act(&g);
   game_flush_requests(&g);
 }
+// Cut off in a child of its own, which says nothing.
+void program(void* p) {
+  if (!std::freopen("/dev/null", "w", stdout)) return;
+  program_steps((crash_case*)p);
+}
+// Failing calls in this process: the program goes on after each.
+void program_here(void* p) {
+  CaptureStdout();
+  program_steps((crash_case*)p);
+  GetCapturedStdout();
+}
+
+// Runs the scenario once for each file call, cut off before it (kill) or
+// failing at it, and starts again on what is left each time.
+void every_call(const scenario& s, bool kill) {
+  temp_dir d;
+  crash_case c = {&s, &d, {}};
+  setup(&c);
+  const found before = start_on(d, s);
+  ASSERT_TRUE(before.kept_all);
+  file_fault_plan plan = {setup, kill ? program : program_here,
+                          [](void* p, unsigned, int) {
+                            crash_case* c = (crash_case*)p;
+                            c->seen.push_back(start_on(*c->d, *c->s));
+                          },
+                          &c, kill ? FAULT_NONE : FAULT_ERRNO, EIO, 0};
+  int calls = kill ? file_fault_each_kill(&plan) : file_fault_each_error(&plan);
+  ASSERT_GT(calls, 3);
+  const found after = c.seen.back();  // the program that ran to its end
+  EXPECT_FALSE(same_meta(after.meta, before.meta));
+  for (size_t n = 0; n < c.seen.size(); n++) {
+    SCOPED_TRACE(std::string(kill ? "killed before" : "failed at") + " file call " + std::to_string(n + 1));
+    const found& f = c.seen[n];
+    EXPECT_TRUE(same_meta(f.meta, before.meta) || same_meta(f.meta, after.meta)) << "gold " << f.meta.meta_gold;
+    // Nothing offered is the run banked, kept aside or not written yet;
+    // the totals below say its gold went nowhere.
+    EXPECT_TRUE(same_offer(f, before) || same_offer(f, after) || f.sav_state == 0)
+        << "offered " << f.sav_state << " run " << f.serial << " with " << f.gold;
+    EXPECT_TRUE(f.total == before.total || f.total == after.total) << "total " << f.total;
+    EXPECT_TRUE(f.kept_all);
+  }
+}
 
 struct save_crash : testing::TestWithParam<size_t> {};
 
 TEST_P(save_crash, every_kill_leaves_old_or_new) {
-  {
-    const scenario& s = scenarios[GetParam()];
-    SCOPED_TRACE(s.name);
-    temp_dir d;
-    crash_case c = {&s, &d, {}};
-    setup(&c);
-    const found before = start_on(d, s);
-    ASSERT_TRUE(before.kept_all);
-    file_fault_plan plan = {setup, program,
-                            [](void* p, unsigned, int) {
-                              crash_case* c = (crash_case*)p;
-                              c->seen.push_back(start_on(*c->d, *c->s));
-                            },
-                            &c, FAULT_NONE, 0, 0};
-    int calls = file_fault_each_kill(&plan);
-    ASSERT_GT(calls, 3);
-    const found after = c.seen.back();  // the program that ran to its end
-    EXPECT_FALSE(same_meta(after.meta, before.meta));
-    for (size_t n = 0; n < c.seen.size(); n++) {
-      SCOPED_TRACE("killed before file call " + std::to_string(n + 1));
-      const found& f = c.seen[n];
-      EXPECT_TRUE(same_meta(f.meta, before.meta) || same_meta(f.meta, after.meta)) << "gold " << f.meta.meta_gold;
-      // Nothing offered is the run banked, kept aside or not written yet;
-      // the totals below say its gold went nowhere.
-      EXPECT_TRUE(same_offer(f, before) || same_offer(f, after) || f.sav_state == 0)
-          << "offered " << f.sav_state << " run " << f.serial << " with " << f.gold;
-      EXPECT_TRUE(f.total == before.total || f.total == after.total) << "total " << f.total;
-      EXPECT_TRUE(f.kept_all);
-    }
-  }
+  SCOPED_TRACE(scenarios[GetParam()].name);
+  every_call(scenarios[GetParam()], true);
+}
+
+// An error at any file call is reported and the program goes on; the disk
+// holds what a kill could have left.
+TEST_P(save_crash, every_error_leaves_old_or_new) {
+  SCOPED_TRACE(scenarios[GetParam()].name);
+  every_call(scenarios[GetParam()], false);
 }
 
 INSTANTIATE_TEST_SUITE_P(requests, save_crash, testing::Range((size_t)0, std::size(scenarios)));
