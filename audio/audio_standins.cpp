@@ -6,14 +6,6 @@
 #include "audio/audio_block.h"
 #include "game/game_state.h"
 
-void audio_link_start(audio_link_state* s, const char*, const char*) {
-  std::memset(s, 0, sizeof *s);
-  std::snprintf(s->status, sizeof s->status, "%s", "helper not built");
-}
-void audio_link_poll(audio_link_state*) {}
-void audio_link_write(audio_link_state*, const int16_t*, uint32_t) {}
-void audio_link_stop(audio_link_state* s) { s->playing = 0; }
-
 void speaker_tuning_init(speaker_tuning_state* s, int, uint32_t preset) { s->preset = preset > 3 ? 0 : preset; }
 void speaker_tuning_process(speaker_tuning_state*, int16_t*, int) {}
 

@@ -1,20 +1,8 @@
-// Stand-ins for the audio engine and the helper link, with their final
-// signatures. Each goes when its component lands.
+// Stand-ins for the audio engine, with their final signatures. Each goes when its component lands.
 #pragma once
 #include <cstdint>
 
 struct game_state;
-
-struct audio_link_state {
-  int playing;               // 1 while the helper reports it plays
-  uint32_t queued;           // estimated frames queued in the helper
-  uint32_t dropped;          // frames dropped because the pipe was full
-  char status[128];          // the link's status text
-};
-void audio_link_start(audio_link_state* s, const char* dir, const char* id);
-void audio_link_poll(audio_link_state* s);
-void audio_link_write(audio_link_state* s, const int16_t* frames, uint32_t n);
-void audio_link_stop(audio_link_state* s);
 
 struct speaker_tuning_state {
   uint32_t preset;

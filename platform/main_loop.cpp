@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include "audio/audio_block.h"
+#include "audio/audio_link.h"
 #include "audio/audio_standins.h"
 #include "game/game_flow.h"
 #include "game/game_queries.h"
@@ -293,7 +294,7 @@ static void start_game(game_state* g) {
   game_print_save_summary(g, game_dir);
   speaker_tuning_init(&tuning, AUDIO_RATE, 0);
   audio_link_start(&helper_link, game_dir, game_id);
-  std::printf("audio: %s\n", helper_link.status);
+  std::printf("audio: %s\n", helper_link.status_text);
   status_refresh();
   cpufreq_set_boost(&cpu, game_wants_boost(g));
 }
@@ -307,8 +308,7 @@ static void start_bench(game_state* g) {
   screen_cache_update(g, &cache);
   game_print_save_summary(g, game_dir);
   speaker_tuning_init(&tuning, AUDIO_RATE, 0);
-  std::snprintf(helper_link.status, sizeof helper_link.status, "%s", "Offline benchmark");
-  std::printf("audio: %s\n", helper_link.status);
+  std::printf("audio: %s\n", helper_link.status_text);
   status_refresh();
 }
 
@@ -346,7 +346,7 @@ static int start_up(game_state* g, int argc, char** argv) {
 
   status.battery = -1;
   std::snprintf(status.clock, sizeof status.clock, "%s", "--:--");
-  std::memset(&helper_link, 0, sizeof helper_link);
+  audio_link_init(&helper_link);
   if (opt.bench) start_bench(g);
   else start_game(g);
   return 0;
