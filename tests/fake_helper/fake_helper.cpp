@@ -47,11 +47,7 @@ static void send_list(const char* list) {
 }
 
 static void write_report(const char* path, int argc, char** argv) {
-  FILE* f = fopen(path, "w");
-  if (!f) return;
-  fprintf(f, "argv:");
-  for (int i = 0; i < argc; i++) fprintf(f, " [%s]", argv[i]);
-  fprintf(f, "\nfds:");
+  // The descriptors are listed before the report file adds one.
   DIR* d = opendir("/proc/self/fd");
   int own = d ? dirfd(d) : -1;
   // Sorted by number, so the line can be compared as a whole.
@@ -69,6 +65,11 @@ static void write_report(const char* path, int argc, char** argv) {
         fds[i] = fds[j];
         fds[j] = t;
       }
+  FILE* f = fopen(path, "w");
+  if (!f) return;
+  fprintf(f, "argv:");
+  for (int i = 0; i < argc; i++) fprintf(f, " [%s]", argv[i]);
+  fprintf(f, "\nfds:");
   for (int i = 0; i < count; i++) fprintf(f, " %d", fds[i]);
   const char* lib = getenv("LD_LIBRARY_PATH");
   fprintf(f, "\nLD_LIBRARY_PATH=%s\n", lib ? lib : "<unset>");
