@@ -15,12 +15,7 @@ int audio_speaker_preset() { return 0; }
 int32_t audio_bind(game_state*) { return 0; }
 void audio_restore_binding(int32_t) {}
 void audio_request_menu_sound(uint32_t) {}
-int audio_screen_is_open() { return 0; }
-void audio_screen_close() {}
-void audio_settings_save() {}
-void audio_settings_request_save() {}
+void preview_effect(uint32_t) {}
+void preview_stop() {}
 
-void audio_settings_load(const char*, int) {}
 void audio_init(game_state*) {}
-void audio_screen_open() {}
-int audio_screen_input(int, int, uint16_t) { return 1; }

@@ -16,15 +16,10 @@ int audio_speaker_preset();
 int32_t audio_bind(game_state* g);
 void audio_restore_binding(int32_t previous);
 void audio_request_menu_sound(uint32_t variant);
-int audio_screen_is_open();
-void audio_screen_close();
-void audio_settings_save();
-void audio_settings_request_save();
+// The audio page's previews.
+void preview_effect(uint32_t event);
+void preview_stop();
 
 struct game_state;
 
-void audio_settings_load(const char* dir, int save_off);
 void audio_init(game_state* g);
-void audio_screen_open();
-// One tick of the audio settings page; 1 when the page closed.
-int audio_screen_input(int dx, int dy, uint16_t pressed);

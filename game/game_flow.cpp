@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "audio/audio_settings.h"
 #include "audio/audio_standins.h"
 #include "game/effects.h"
 #include "game/enemies.h"

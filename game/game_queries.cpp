@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "audio/audio_settings.h"
 #include "audio/audio_standins.h"
 #include "game/game_standins.h"
 #include "platform/raster.h"

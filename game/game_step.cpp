@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "audio/audio_settings.h"
 #include "audio/audio_standins.h"
 #include "game/effects.h"
 #include "game/game_flow.h"
