@@ -357,6 +357,8 @@ TEST_F(audio_link, full_pipe_drops_whole_blocks) {
   ASSERT_TRUE(poll_until([&] { return link.playing == 1; }));
   pid_t helper = link.pid;
   kill(helper, SIGSTOP);
+  int stopped;
+  ASSERT_EQ(waitpid(helper, &stopped, WUNTRACED), helper);  // it reads nothing from here on
 
   std::string accepted;
   int blocks = 0, drops = 0;

@@ -7,12 +7,18 @@
 //   loading and saving
 //   the page
 //   texts and debug keys
+//   through the game
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
 #include "audio/audio_settings.h"
+#include "game/game_flow.h"
+#include "game/game_queries.h"
+#include "game/game_state.h"
+#include "game/game_step.h"
+#include "game/menu_input.h"
 #include "platform/file_store.h"
 #include "platform/frame_types.h"
 #include "tests/temp_dir.h"
@@ -503,4 +509,35 @@ TEST(audio_settings, debug_keys) {
   EXPECT_EQ(audio_settings_query("master", &v), -1);
   EXPECT_EQ(audio_settings_query("audio_event15", &v), -1);
   EXPECT_EQ(v, 5.0f);
+}
+
+// ---------------------------------------------------------------------------
+// Through the game: OPTIONS opens the page, the page takes the input, and the
+// file work after the frame writes the change.
+
+TEST(audio_settings, the_game_opens_the_page_and_saves_after_the_frame) {
+  temp_dir d;
+  static game_state g;
+  game_init(&g, d.path.c_str(), 0);
+  frame_info frame = {1, 20240101};
+  auto press = [&](u32 keys) {
+    game_step(&g, &frame, key_word((key_mask)keys, (key_mask)keys));
+    game_step(&g, &frame, key_word(0, 0));
+  };
+  for (int i = 0; i < 10 && g.title_sel != TITLE_OPTIONS; i++) press(KEY_BIT_DOWN);
+  ASSERT_EQ(g.title_sel, (i32)TITLE_OPTIONS);
+  press(KEY_BIT_A);
+  ASSERT_EQ(g.screen, (u32)SCREEN_OPTIONS);
+  for (int i = 0; i < 10 && g.opt_sel != 7; i++) press(KEY_BIT_DOWN);
+  ASSERT_EQ(g.opt_sel, 7);
+  press(KEY_BIT_A);
+  ASSERT_EQ(audio_screen_is_open(), 1);
+  press(KEY_BIT_LEFT);
+  EXPECT_EQ(audio_setting(AS_MASTER), 95);
+  press(KEY_BIT_B);
+  EXPECT_EQ(audio_screen_is_open(), 0);
+  EXPECT_EQ(g.screen, (u32)SCREEN_OPTIONS);  // back on the list, not the title
+  game_flush_requests(&g);
+  audio_settings_load(d.path.c_str(), 0);
+  EXPECT_EQ(audio_setting(AS_MASTER), 95);
 }
