@@ -20,6 +20,9 @@
 #include "platform/raster_add.h"
 #include "platform/rumble.h"
 #include "progress/progress_standins.h"
+#include "progress/banking.h"
+#include "progress/meta_progress.h"
+#include "progress/powerups.h"
 
 enum : u32 {
   K_UP = KEY_BIT_UP, K_DOWN = KEY_BIT_DOWN, K_A = KEY_BIT_A, K_B = KEY_BIT_B, K_X = KEY_BIT_X, K_Y = KEY_BIT_Y,

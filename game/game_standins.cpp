@@ -51,6 +51,8 @@ void activate_nova(game_state* g, u32 free_nova) {
 }
 void world_rebase(game_state*, u32) {}
 
+// Only the NOVAs that already ended count; a live ring's kills are not seen.
+uint32_t run_had_mega_nova(const game_state* g) { return g->megas > 0 ? 1u : 0u; }
 void spawn_ring_limited(game_state*, u32, u32, u32, i32, f32, f32, f32, f32, f32) {}
 void update_rings(game_state*, f32) {}
 
@@ -113,6 +115,45 @@ uint32_t item_max_level(uint32_t id) {
   if (id < 8) return 8;
   return 5;
 }
+// The catalogue's names, partners and the one-line texts of levels 1; the
+// weapons' later level texts are not here.
+static const char* const item_names[23] = {
+    "LANCE", "FLARE", "ARC", "HALO", "SATELLITES", "FIREWORK", "STARFALL", "PRISM",
+    "EMBER HEART", "SHELL", "VESSEL", "BLOOM", "CLOCKWORK", "LENS", "TAILWIND", "HOURGLASS",
+    "TWIN", "DRIFT", "LODESTONE", "CLOVER", "CROWN", "+25 GOLD", "HEAL 30",
+};
+static const char* const item_first_texts[23] = {
+    "Fires at the nearest enemy", "Fires where you face", "Slashes the side you face", "Burns enemies around you",
+    "Lights orbit you", "Rockets arc overhead", "Light falls on random enemies", "Bounces around the screen",
+    "+10% damage", "+1 armor, +10% knockback", "+20% max HP", "+0.2 HP per second", "-8% cooldown", "+10% area",
+    "+10% projectile speed", "+10% duration", "+1 to every weapon's amount", "+10% move speed",
+    "+30% pickup range", "+10% luck", "+8% XP", "Adds 25 gold to this run", "Restores 30 HP",
+};
+const char* item_name(uint32_t id) { return id < 23 ? item_names[id] : "?"; }
+int32_t evolution_partner(uint32_t w) {
+  static const int32_t partner[8] = {12, 14, 10, 11, 15, 13, 16, 9};
+  return w < 8 ? partner[w] : -1;
+}
+const char* item_level_text(uint32_t id, uint32_t level) {
+  if (id >= 23) return "";
+  if (id >= 8) return item_first_texts[id];
+  return level == 1 ? item_first_texts[id] : "";
+}
+uint32_t item_level(const game_state* g, uint32_t id) {
+  if (id > 20) return 0;
+  for (const weapon_slot& w : g->weapon_slot)
+    if (w.id >= 0 && (uint32_t)w.id == id) return w.level;
+  for (const passive_slot& p : g->passive_slot)
+    if (p.id >= 0 && (uint32_t)p.id == id) return p.level;
+  return 0;
+}
+const light_def light_defs[4] = {
+    {0x37E0FF, 0, 100.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0},
+    {0xFFC23D, 2, 120.0f, -0.1f, 0.0f, 0.0f, 0.0f, 0},
+    {0xC8F4FF, 3, 100.0f, -0.1f, 0.0f, 1.0f, 0.2f, 0},
+    {0xFFFFFF, 7, 100.0f, 0.0f, -0.3f, 0.0f, 0.0f, 1},
+};
+
 // Weapons take the first empty slot; nothing of their stats is filled yet.
 void set_weapon_level(game_state* g, uint32_t id, uint32_t level) {
   if (level > 8) level = 8;

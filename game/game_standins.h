@@ -27,6 +27,7 @@ void activate_nova(game_state* g, u32 free_nova);
 void world_rebase(game_state* g, u32 axis);
 
 // Rings.
+uint32_t run_had_mega_nova(const game_state* g);
 void spawn_ring_limited(game_state* g, u32 kind, u32 hostile, u32 colour, i32 slot, f32 x, f32 y, f32 r_max, f32 dur,
                         f32 dmg);
 void update_rings(game_state* g, f32 dt);
@@ -64,6 +65,25 @@ void tide_pull(game_state* g, f32* dx, f32* dy, f32 speed);
 // What the screen flow calls.
 // Loadout.
 uint32_t item_max_level(uint32_t id);
+// Catalogue and ownership of the loadout, read by the progress rules.
+const char* item_name(uint32_t id);
+int32_t evolution_partner(uint32_t w);
+const char* item_level_text(uint32_t id, uint32_t level);
+uint32_t item_level(const game_state* g, uint32_t id);
+// The four lights' starting set-up; one table for the loadout and the
+// progress catalogue.
+struct light_def {
+  u32 colour;
+  i32 start_item;
+  f32 max_hp;
+  f32 move;
+  f32 max_hp_mod;
+  f32 armor;
+  f32 regen;
+  i32 amount;
+};
+static_assert(sizeof(light_def) == 32);
+extern const light_def light_defs[4];
 void add_weapon(game_state* g, uint32_t id, uint32_t level);
 void set_weapon_level(game_state* g, uint32_t id, uint32_t level);
 void set_passive_level(game_state* g, uint32_t id, uint32_t level);

@@ -6,7 +6,7 @@
 #include "audio/audio_standins.h"
 #include "platform/frame_types.h"
 #include "platform/rumble.h"
-#include "progress/progress_standins.h"
+#include "progress/banking.h"
 
 enum : u32 { DIR_UP = KEY_BIT_UP, DIR_DOWN = KEY_BIT_DOWN, DIR_LEFT = KEY_BIT_LEFT, DIR_RIGHT = KEY_BIT_RIGHT };
 enum { REPEAT_FIRST = 20, REPEAT_EVERY = 7 };

@@ -8,7 +8,7 @@
 #include "game/effects.h"
 #include "game/game_standins.h"
 #include "platform/raster.h"
-#include "progress/progress_standins.h"
+#include "progress/banking.h"
 
 // ---- Night catalogue --------------------------------------------------------
 

@@ -14,20 +14,7 @@ uint32_t run_scene_layout();
 uint32_t run_scene_size();
 
 struct game_state;
-struct meta_progress;
 struct run_snapshot;
-
-// Meta progress and meta.txt.
-void meta_defaults(meta_progress* m);
-void meta_load(const char* dir, meta_progress* out);
-
-// Power ups, banking and cleared nights.
-uint32_t powerup_price(const meta_progress* m, uint32_t i);
-uint32_t powerup_buy(meta_progress* m, uint32_t i);
-void powerup_refund_all(meta_progress* m);
-void meta_bank_run(meta_progress* m, uint32_t serial, uint32_t gold);
-uint32_t nights_cleared_mask(const meta_progress* m);
-uint32_t new_game_plus_ready(const meta_progress* m);
 
 // Suspended run.
 void run_save_init(const char* dir);
