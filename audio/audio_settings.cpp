@@ -208,11 +208,10 @@ void audio_settings_request_save() {
 
 int audio_settings_save_pending() { return cfg.save_pending && !cfg.save_off; }
 
-// The file's text in buf; its length, or 0 when it does not fit.
-static u32 compose(char* buf, u32 cap) {
+u32 audio_settings_compose(const i32* values, char* buf, u32 cap) {
   int n = std::snprintf(buf, cap, "%s\n", file_magic_v2);
   for (int i = 0; i < AUDIO_SETTING_COUNT && n >= 0 && (u32)n < cap; i++)
-    n += std::snprintf(buf + n, cap - (u32)n, "%s %d\n", settings_table[i].key, cfg.values[i]);
+    n += std::snprintf(buf + n, cap - (u32)n, "%s %d\n", settings_table[i].key, values[i]);
   if (n < 0 || (u32)n >= cap) return 0;
   return checksum_append(buf, (u32)n, cap);
 }
@@ -221,7 +220,7 @@ void audio_settings_save() {
   if (!cfg.save_pending || cfg.save_off) return;
   cfg.save_pending = 0;
   char buf[AUDIO_SETTINGS_FILE_MAX];
-  u32 len = compose(buf, sizeof buf);
+  u32 len = audio_settings_compose(cfg.values, buf, sizeof buf);
   if (len == 0 || cfg.saving_disabled) {
     cfg.save_error = 1;
     return;

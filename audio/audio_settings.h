@@ -77,3 +77,6 @@ int audio_settings_query(const char* key, float* out);
 // (1 or 2) with its values in out (the defaults where a version 1 file has
 // no key), or 0 when any rule is broken.
 int audio_settings_parse(const u8* text, u32 len, i32* out);
+// The writer's text of the values (version 2, with its sum line); its length,
+// or 0 when it does not fit in cap.
+u32 audio_settings_compose(const i32* values, char* buf, u32 cap);

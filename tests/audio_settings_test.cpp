@@ -21,6 +21,7 @@
 #include "game/menu_input.h"
 #include "platform/file_store.h"
 #include "platform/frame_types.h"
+#include "platform/os_seam.h"
 #include "tests/temp_dir.h"
 
 // ---------------------------------------------------------------------------
@@ -310,6 +311,60 @@ TEST(audio_settings, session_only_and_a_directory_too_long) {
   // 1023 characters still fit.
   audio_settings_load(std::string(1023, 'd').c_str(), 0);
   EXPECT_EQ(query("audio_save_error"), 0.0f);
+}
+
+// Cut off before, or failing at, any file call of a save, settings.audio
+// still loads as the old values or the new ones; a new text complete in the
+// temporary file, with no file in place, is the one taken.
+TEST(audio_settings, save_survives_a_kill_or_an_error_at_every_call) {
+  struct scenario {
+    const char* what;
+    std::string file;    // settings.audio before the save ("" none)
+    std::string backup;  // settings.audio.bak before the save
+    i32 old_master, new_master;
+    temp_dir dir;
+  };
+  scenario cases[] = {
+      {"a good file", file_text(with_line("master", "master 10\n")), "", 10, 5, {}},
+      {"a damaged file and its backup", file_text(default_lines) + "junk\n",
+       file_text(with_line("master", "master 30\n")), 30, 25, {}},
+  };
+  for (scenario& c : cases) {
+    SCOPED_TRACE(c.what);
+    file_fault_plan plan = {
+        [](void* p) {
+          scenario* c = (scenario*)p;
+          for (const char* n : {"settings.audio", "settings.audio.tmp", "settings.audio.bak", "settings.audio.bad"})
+            unlink(c->dir.at(n).c_str());
+          if (!c->file.empty()) write_text(c->dir.at("settings.audio"), c->file);
+          if (!c->backup.empty()) write_text(c->dir.at("settings.audio.bak"), c->backup);
+          audio_settings_load(c->dir.path.c_str(), 0);
+          audio_screen_open();
+          audio_screen_input(-1, 0, 0);  // master 5 down
+          audio_screen_input(0, 0, KEY_BIT_B);
+        },
+        [](void*) { audio_settings_save(); },
+        [](void* p, unsigned n, int hit) {
+          scenario* c = (scenario*)p;
+          std::string tmp = read_text(c->dir.at("settings.audio.tmp"));
+          i32 tmp_values[AUDIO_SETTING_COUNT];
+          bool new_in_tmp = !exists(c->dir.at("settings.audio")) && parse(tmp, tmp_values) == 2;
+          audio_settings_load(c->dir.path.c_str(), 0);
+          i32 master = audio_setting(AS_MASTER);
+          EXPECT_TRUE(master == c->old_master || master == c->new_master) << "call " << n << " master " << master;
+          if (!hit || new_in_tmp) {
+            EXPECT_EQ(master, c->new_master) << "call " << n;
+          }
+        },
+        &c, FAULT_NONE, 0, 0};
+    EXPECT_GT(file_fault_each_kill(&plan), 5);
+    plan.action = FAULT_ERRNO;
+    plan.err = EIO;
+    EXPECT_GT(file_fault_each_error(&plan), 5);
+    plan.action = FAULT_WRITE_SHORT;
+    plan.err = ENOSPC;
+    EXPECT_GT(file_fault_each_error(&plan), 5);
+  }
 }
 
 // ---------------------------------------------------------------------------

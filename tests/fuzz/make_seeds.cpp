@@ -1,11 +1,13 @@
 // Writes the seed corpora of the fuzz targets from the game's own writers:
-// meta.txt texts of a few records, settings.rumble files of each level, and
-// both as checksum inputs. Usage: fuzz_seeds OUT_DIR
+// meta.txt texts of a few records, settings.rumble files of each level,
+// settings.audio files of a few value sets and one of the older version, and
+// the first two as checksum inputs. Usage: fuzz_seeds OUT_DIR
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
 
+#include "audio/audio_settings.h"
 #include "platform/file_store.h"
 #include "platform/rumble.h"
 #include "progress/meta_progress.h"
@@ -40,7 +42,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string out = argv[1];
-  for (const char* d : {"", "/meta_parse", "/checksum", "/rumble_settings", "/scratch"})
+  for (const char* d : {"", "/meta_parse", "/checksum", "/rumble_settings", "/audio_settings", "/scratch"})
     mkdir((out + d).c_str(), 0755);
 
   meta_progress recs[4];
@@ -99,5 +101,33 @@ int main(int argc, char** argv) {
     put(out + "/rumble_settings/writer_" + std::to_string(level), t);
     put(out + "/checksum/rumble_" + std::to_string(level), std::string("\x01\x03\x40", 3) + t.substr(19));
   }
+
+  // settings.audio through its writer: the defaults, every value at its
+  // lowest, every value at its highest; and a file of the older version.
+  i32 sets[3][AUDIO_SETTING_COUNT];
+  audio_settings_load(nullptr, 1);  // the defaults, reading nothing
+  for (int i = 0; i < AUDIO_SETTING_COUNT; i++) {
+    sets[0][i] = audio_setting(i);
+    sets[1][i] = i == AS_BALANCE ? -100 : 0;
+  }
+  const i32 highest[AUDIO_SETTING_COUNT] = {100, 100, 100, 1, 2, 100, 100, 100, 3, 100, 100, 100, 100, 100,
+                                            100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 1, 8};
+  std::memcpy(sets[2], highest, sizeof highest);
+  for (int k = 0; k < 3; k++) {
+    char buf[AUDIO_SETTINGS_FILE_MAX];
+    u32 len = audio_settings_compose(sets[k], buf, sizeof buf);
+    std::string t(buf, len);
+    put(out + "/audio_settings/writer_" + std::to_string(k), t);
+  }
+  std::string v1 = "KOLVARINE-AUDIO 1\n";
+  const char* v1_keys[AUDIO_SETTING_COUNT_V1] = {"master", "music", "effects", "adaptive", "transition", "pause",
+                                                 "choice", "stinger", "speaker", "width", "balance", "event0",
+                                                 "event1", "event2", "event3", "event4", "event5", "event6",
+                                                 "event7", "event8", "event9", "event10"};
+  for (int i = 0; i < AUDIO_SETTING_COUNT_V1; i++) v1 += std::string(v1_keys[i]) + " " + std::to_string(sets[0][i]) + "\n";
+  char v1buf[AUDIO_SETTINGS_FILE_MAX];
+  std::memcpy(v1buf, v1.data(), v1.size());
+  u32 v1len = checksum_append(v1buf, (u32)v1.size(), sizeof v1buf);
+  put(out + "/audio_settings/version_1", std::string(v1buf, v1len));
   return 0;
 }
