@@ -9,6 +9,7 @@
 #include "platform/main_loop.h"
 #include "render/render_standins.h"
 #include "tests/loop_harness.h"
+#include "tests/temp_dir.h"
 
 namespace {
 
@@ -339,3 +340,28 @@ TEST(frame_loop, the_page_shown_is_the_frame_turned_by_180_degrees) {
 }
 
 }  // namespace
+
+// The loop starts the real helper from the game directory, streams the
+// rendered blocks to it and stops it at exit; the helper plays them through
+// the stand-in vendor libraries.
+TEST(frame_loop, streams_to_the_helper_and_stops_it_at_exit) {
+  temp_dir files;
+  setenv("TONEWELL_AUDIO_LIBDIR", KV_FAKE_VENDOR_DIR "/full", 1);
+  setenv("FAKE_MI_PCM", files.at("pcm").c_str(), 1);
+  loop_harness h;
+  h.helper = KV_HELPER_PATH;
+  h.events[200] = {{KEY_ESC, 1}};
+  loop_run(&h);
+  unsetenv("TONEWELL_AUDIO_LIBDIR");
+  unsetenv("FAKE_MI_PCM");
+  EXPECT_EQ(h.exit_status, 0);
+  EXPECT_EQ(count_of(h.out, "audio: Starting MI audio\n"), 1);
+  EXPECT_EQ(count_of(h.err, "audio: starting helper "), 1);
+  EXPECT_EQ(count_of(h.err, "audio-helper: stage"), 0) << h.err;
+  EXPECT_EQ(count_of(h.err, "audio-helper: playback summary accepted_blocks="), 1) << h.err;
+  EXPECT_EQ(count_of(h.err, " result=0\n"), 1);
+  std::string pcm = read_text(files.at("pcm"));
+  EXPECT_GT(pcm.size(), 0u);
+  EXPECT_EQ(pcm.size() % 4096, 0u);
+  EXPECT_EQ(pcm.find_first_not_of('\0'), std::string::npos);  // the engine's stand-in renders silence
+}
