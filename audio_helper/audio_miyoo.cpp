@@ -499,7 +499,7 @@ static int stream(helper_state* h) {
     if (ready > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) {
       ssize_t n = read(0, period + fill, PCM_PERIOD_BYTES - fill);
       if (n < 0) {
-        if (errno == EINTR || errno == EAGAIN) continue;
+        if (errno == EINTR) continue;
         report(STAGE_STREAM, (uint32_t)errno);
         return -1;
       }
