@@ -20,6 +20,4 @@ void audio_request_menu_sound(uint32_t variant);
 void preview_effect(uint32_t event);
 void preview_stop();
 
-struct game_state;
-
 void audio_init(game_state* g);

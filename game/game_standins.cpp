@@ -11,8 +11,6 @@
 #include "platform/raster_add.h"
 #include "platform/rumble.h"
 
-// The run tick advances only its own tick counter.
-
 void end_run(game_state* g, uint32_t cause) {
   g->end_cause = cause;
   g->t_end = g->t;
@@ -102,8 +100,6 @@ u32 count_live_projectiles(const game_state* g) {
   return n;
 }
 
-// Counts the ECLIPSE as placed; nothing enters the pool.
-
 void bestiary_scan_view(game_state*) {}
 
 void root_grow_tick(game_state*) {}
@@ -113,7 +109,7 @@ void tide_pull(game_state*, f32*, f32*, f32) {}
 uint32_t item_max_level(uint32_t id) {
   if (id > 20) return 0;
   if (id < 8) return 8;
-  return 5;
+  return id == 16 ? 2 : 5;  // TWIN
 }
 // The catalogue's names, partners and the one-line texts of levels 1; the
 // weapons' later level texts are not here.
@@ -198,9 +194,6 @@ void recompute_stats(game_state* g) {
   g->greed = 1.0f;
 }
 
-// No enemy is placed yet.
-int32_t bestiary_count() { return 32; }
-
 // Motes fill the first free slot; beyond the pool they are lost.
 void spawn_mote(game_state* g, uint32_t value, float x, float y) {
   for (int i = 0; i < 400; i++) {
@@ -221,14 +214,6 @@ void root_setup(game_state*, u32) {}
 void root_boss_setup(game_state*, u32) {}
 void root_release(game_state*, u32) {}
 f32 root_damage_factor(game_state*, u32) { return 1.0f; }
-enemy_ext* root_ext_get(game_state* g, u32 slot) {
-  if (slot >= ENEMY_SLOTS) return nullptr;
-  const enemy_slot* e = &g->enemy_slot[slot];
-  enemy_ext* x = &g->enemy_ext[slot];
-  if (e->type < EN_GULLET || e->type > EN_FRUITBEARER) return nullptr;
-  if (x->root.owner != slot + 1 || x->root.serial != e->serial) return nullptr;
-  return x;
-}
 u32 root_step(game_state*, u32, f32*, f32*, f32) { return 0; }
 void root_post_move(game_state*, u32) {}
 void root_follow_move(game_state*, u32, f32, f32) {}
@@ -239,8 +224,8 @@ u32 root_pick_kind(game_state* g, i32) {
 void root_formation_start(game_state*, u32, i32, u32) {}
 void root_formation_tick(game_state*, f32) {}
 
-// Tide creatures: they chase; a KNOT pair is two unlinked KNOTs; THE LOW BELL
-// gets its boss hit points and nothing more.
+// Tide creatures: they chase; KNOTs never link; THE LOW BELL gets its boss hit
+// points and timers and nothing more.
 u32 tide_step(game_state*, u32, f32*, f32*, f32) { return 0; }
 void tide_release(game_state*, u32) {}
 void tide_relocate(game_state*, u32) {}
@@ -252,18 +237,7 @@ void low_bell_setup(game_state* g, u32 slot) {
   e->aux = 9.0f;
 }
 void low_bell_step(game_state*, u32, f32) {}
-i32 knot_pair_spawn(game_state* g, f32 x, f32 y, f32 dirx, f32 diry) {
-  f32 len = std::sqrt(dirx * dirx + diry * diry);
-  f32 ux = 1.0f, uy = 0.0f;
-  if (len >= 0.001f) {
-    ux = dirx / len;
-    uy = diry / len;
-  }
-  if (g->alive >= 300) return -1;
-  i32 a = enemy_spawn(g, EN_KNOT, x + 42.0f * -uy, y + 42.0f * ux);
-  if (g->alive < 300) enemy_spawn(g, EN_KNOT, x - 42.0f * -uy, y - 42.0f * ux);
-  return a;
-}
+u32 knot_pair_link(game_state*, u32, u32) { return 0; }
 f32 tide_contact(game_state*) { return 0.0f; }
 
 // Hit tests on the body circle only.

@@ -307,7 +307,8 @@ static void start_bench(game_state* g) {
   bench_micro_benchmarks(back_buffer, display.map ? display_back_page(&display) : nullptr,
                          display.map ? (int32_t)(display.fix.line_length / 4) : 0);
   raster_ops = 0;
-  uint32_t flags = (opt.stress2 ? 7u : 3u) | ((uint32_t)opt.night << 8);
+  uint32_t flags = START_BENCH | START_NO_SAVE | (opt.stress2 ? START_STRESS2 : 0u) |
+                   ((uint32_t)opt.night << START_NIGHT_SHIFT);
   game_init(g, game_dir, flags);
   screen_cache_update(g, &cache);
   game_print_save_summary(g, game_dir);

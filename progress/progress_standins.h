@@ -4,22 +4,16 @@
 #include <cstdint>
 
 struct game_state;
-
-void run_image_build(const game_state* g);
-void process_save_requests(game_state* g);
-void record_input(uint16_t held, uint16_t pressed);
-void record_resume_marker();
-
-uint32_t run_scene_layout();
-uint32_t run_scene_size();
-
-struct game_state;
 struct run_snapshot;
 
-// Suspended run.
+// Suspended run and file requests.
 void run_save_init(const char* dir);
 void load_suspended_run(game_state* g, const char* dir);
+void run_image_build(const game_state* g);
 int run_image_restore(game_state* g);
+void process_save_requests(game_state* g);
 
 // Input log.
 void input_recorder_start(uint32_t seed, const run_snapshot* snap, uint32_t night, uint32_t ng_plus);
+void record_input(uint16_t held, uint16_t pressed);
+void record_resume_marker();

@@ -1,3 +1,5 @@
+// The rumble motor. Sections: the motor and its pulse worker; per-tick
+// requests and the level setting; settings.rumble.
 #include <gtest/gtest.h>
 
 #include <atomic>
