@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "audio/audio_standins.h"
+#include "audio/audio_director.h"
 #include "platform/frame_types.h"
 
 // ---------------------------------------------------------------------------
@@ -78,9 +78,6 @@ static const char* const preset_help[4] = {
     "Fuller bass on the built-in speaker. Applies on the handheld.",
     "Strongest bass effect. Lower tuning if the speaker buzzes. Applies on the handheld.",
 };
-
-// Menu sounds.
-enum : u32 { SOUND_MOVE = 0, SOUND_CONFIRM = 1, SOUND_BACK = 2 };
 
 static const char* const file_magic_v2 = "KOLVARINE-AUDIO 2";
 static const char* const file_magic_v1 = "KOLVARINE-AUDIO 1";
@@ -293,7 +290,7 @@ static void restore_defaults() {
 int audio_screen_input(int dx, int dy, u16 pressed) {
   int a = (pressed & KEY_BIT_A) != 0;
   if (pressed & KEY_BIT_B) {
-    audio_request_menu_sound(SOUND_BACK);
+    audio_request_menu_sound(MENU_BACK);
     if (cfg.restore_confirm) {
       cfg.restore_confirm = 0;
       return 0;
@@ -306,7 +303,7 @@ int audio_screen_input(int dx, int dy, u16 pressed) {
   if (dy != 0) {
     int row = clamp_int(cfg.page_row + dy, 0, AUDIO_ROWS - 1);
     cfg.restore_confirm = 0;
-    if (row != cfg.page_row) audio_request_menu_sound(SOUND_MOVE);
+    if (row != cfg.page_row) audio_request_menu_sound(MENU_MOVE);
     cfg.page_row = row;
     return 0;
   }
@@ -315,7 +312,7 @@ int audio_screen_input(int dx, int dy, u16 pressed) {
   if ((pressed & KEY_BIT_X) && r->key >= AS_EVENT0 && r->key <= AS_EVENT14) preview_effect((u32)(r->key - AS_EVENT0));
   if (r->kind == ROW_RESTORE) {
     if (a) {
-      audio_request_menu_sound(SOUND_CONFIRM);
+      audio_request_menu_sound(MENU_CONFIRM);
       if (cfg.restore_confirm) restore_defaults();
       else cfg.restore_confirm = 1;
     }
@@ -327,7 +324,7 @@ int audio_screen_input(int dx, int dy, u16 pressed) {
   if (v != cfg.values[r->key]) {
     cfg.values[r->key] = v;
     cfg.dirty = 1;
-    audio_request_menu_sound(dx != 0 ? SOUND_MOVE : SOUND_CONFIRM);
+    audio_request_menu_sound(dx != 0 ? MENU_MOVE : MENU_CONFIRM);
   }
   return 0;
 }
@@ -382,6 +379,14 @@ void audio_screen_status_text(char* buf, size_t size) {
   else if (cfg.dirty || cfg.from_backup) t = "SAVES ON EXIT";
   if (size) std::snprintf(buf, size, "%s", t);
 }
+
+void audio_settings_test_set(int index, i32 value) {
+  if (index >= 0 && index < AUDIO_SETTING_COUNT) cfg.values[index] = value;
+}
+
+void audio_settings_test_page(int open) { cfg.page_open = open; }
+
+void audio_settings_test_reset() { audio_settings_load(nullptr, 1); }
 
 int audio_settings_query(const char* key, float* out) {
   const struct {

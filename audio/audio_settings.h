@@ -73,6 +73,12 @@ void audio_screen_status_text(char* buf, size_t size);
 // "audio_confirm" and "audio_<setting key>"; 0 when answered, else -1.
 int audio_settings_query(const char* key, float* out);
 
+// Test seams: a value set directly, the page shown open or closed without
+// its input, and everything back to the defaults with saving off.
+void audio_settings_test_set(int index, i32 value);
+void audio_settings_test_page(int open);
+void audio_settings_test_reset();
+
 // The strict reader of one file's text, open to tests: the file's version
 // (1 or 2) with its values in out (the defaults where a version 1 file has
 // no key), or 0 when any rule is broken.

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
+#include "audio/audio_director.h"
 #include "audio/audio_settings.h"
-#include "audio/audio_standins.h"
 #include "game/effects.h"
 #include "game/game_flow.h"
 #include "game/game_standins.h"

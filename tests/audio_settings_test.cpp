@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "audio/audio_director.h"
 #include "audio/audio_settings.h"
 #include "game/game_flow.h"
 #include "game/game_queries.h"
@@ -489,6 +490,43 @@ TEST(audio_settings, leaving_the_page_requests_a_save_only_after_a_change) {
 
   audio_screen_open();
   EXPECT_EQ(audio_screen_row(), 0);  // every opening starts at the top
+}
+
+// The page asks the audio engine for its menu sounds and previews.
+TEST(audio_settings, page_sounds_and_previews) {
+  static game_state g;
+  std::memset(&g, 0, sizeof g);
+  audio_settings_test_reset();
+  audio_init(&g);
+  i32 binding = audio_bind(&g);
+  const tick NONE = {0, 0, 0};
+  const struct {
+    int row;      // the row the tick starts on
+    tick before;  // a tick that sets the value up first
+    tick key;
+    i32 sound;    // the menu sound asked for, -1 none
+    i32 preview;  // the sound event previewed, -1 none
+  } cases[] = {
+      {0, NONE, DOWN, MENU_MOVE, -1},   {0, NONE, UP, -1, -1},    {0, NONE, RIGHT, -1, -1},
+      {0, NONE, LEFT, MENU_MOVE, -1},   {0, NONE, A, -1, -1},     {0, LEFT, A, MENU_CONFIRM, -1},
+      {3, NONE, A, MENU_CONFIRM, -1},   {4, NONE, A, MENU_CONFIRM, -1}, {1, NONE, B, MENU_BACK, -1},
+      {13, NONE, A, MENU_CONFIRM, -1},  {13, NONE, DOWN, -1, -1}, {0, NONE, X, -1, -1},
+      {7, NONE, X, -1, SND_LEVEL_UP},   {8, NONE, X, -1, SND_UPGRADE}, {9, NONE, X, -1, SND_MENU},
+      {12, NONE, X, -1, SND_WEAPON},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.row);
+    page_at(c.row);
+    press(c.before);
+    audio_record.request_flags = 0;
+    audio_record.request_arg[0] = -1;
+    audio_record.preview_event = -1;
+    press(c.key);
+    i32 sound = (audio_record.request_flags & REQ_MENU) ? audio_record.request_arg[0] : -1;
+    EXPECT_EQ(sound, c.sound);
+    EXPECT_EQ(audio_record.preview_event, c.preview);
+  }
+  audio_restore_binding(binding);
 }
 
 // ---------------------------------------------------------------------------

@@ -343,13 +343,14 @@ TEST(frame_loop, the_page_shown_is_the_frame_turned_by_180_degrees) {
 
 // The loop starts the real helper from the game directory, streams the
 // rendered blocks to it and stops it at exit; the helper plays them through
-// the stand-in vendor libraries.
+// the stand-in vendor libraries, a menu sound among them.
 TEST(frame_loop, streams_to_the_helper_and_stops_it_at_exit) {
   temp_dir files;
   setenv("TONEWELL_AUDIO_LIBDIR", KV_FAKE_VENDOR_DIR "/full", 1);
   setenv("FAKE_MI_PCM", files.at("pcm").c_str(), 1);
   loop_harness h;
   h.helper = KV_HELPER_PATH;
+  h.events[50] = {{KEY_DOWN, 1}, {KEY_DOWN, 0}};  // a menu sound
   h.events[200] = {{KEY_ESC, 1}};
   loop_run(&h);
   unsetenv("TONEWELL_AUDIO_LIBDIR");
@@ -363,5 +364,6 @@ TEST(frame_loop, streams_to_the_helper_and_stops_it_at_exit) {
   std::string pcm = read_text(files.at("pcm"));
   EXPECT_GT(pcm.size(), 0u);
   EXPECT_EQ(pcm.size() % 4096, 0u);
-  EXPECT_EQ(pcm.find_first_not_of('\0'), std::string::npos);  // the engine's stand-in renders silence
+  EXPECT_NE(pcm.find_first_not_of('\0'), std::string::npos);  // the menu sound reached the device
+  EXPECT_EQ(count_of(h.err, "audio-helper: first nonzero block accepted"), 1);
 }
