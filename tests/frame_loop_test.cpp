@@ -350,11 +350,19 @@ TEST(frame_loop, streams_to_the_helper_and_stops_it_at_exit) {
   setenv("FAKE_MI_PCM", files.at("pcm").c_str(), 1);
   loop_harness h;
   h.helper = KV_HELPER_PATH;
+  setenv("FAKE_MI_LOG", files.at("log").c_str(), 1);
+  // The helper starts in its own time: the blocks offered before it plays
+  // fill the pipe and are dropped, so the menu sound waits for it.
+  h.on_frame = [&](int f) {
+    for (int i = 0; f == 1 && i < 2000 && count_of(read_text(files.at("log")), "MI_AO_GetMute") < 2; i++) usleep(5000);
+    if (f == 1) usleep(50000);
+  };
   h.events[50] = {{KEY_DOWN, 1}, {KEY_DOWN, 0}};  // a menu sound
   h.events[200] = {{KEY_ESC, 1}};
   loop_run(&h);
   unsetenv("TONEWELL_AUDIO_LIBDIR");
   unsetenv("FAKE_MI_PCM");
+  unsetenv("FAKE_MI_LOG");
   EXPECT_EQ(h.exit_status, 0);
   EXPECT_EQ(count_of(h.out, "audio: Starting MI audio\n"), 1);
   EXPECT_EQ(count_of(h.err, "audio: starting helper "), 1);
