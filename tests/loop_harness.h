@@ -34,6 +34,7 @@ struct loop_harness {
   int max_frames = 200;                           // safety stop: SIGTERM-like end
   std::function<void(int frame)> on_frame;        // called before each frame from 1 on
   std::string game_dir;  // where the game keeps its files; empty: a scratch directory of the run's own
+  std::string helper;                             // a program put in the game directory as its audio helper
   // Observed.
   std::vector<uint8_t> fb;  // the mapping
   std::vector<std::string> log;  // "pan 480", "munmap", "close fb", "close input"
