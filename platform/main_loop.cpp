@@ -31,6 +31,7 @@
 #include "game/game_step.h"
 #include "platform/display.h"
 #include "platform/frame_types.h"
+#include "platform/game_dir.h"
 #include "platform/input.h"
 #include "platform/os_seam.h"
 #include "platform/cpufreq.h"
@@ -43,7 +44,7 @@
 static const char game_id[] = "kolvarine";
 enum : uint32_t { BUILD_NUMBER = 2796338494u };
 enum : long { FRAME_NS = 16666666, NS_PER_SECOND = 1000000000 };
-enum { BENCH_FRAMES = 600, RENDER_RING = 120, DIR_MAX = 4096 };
+enum { BENCH_FRAMES = 600, RENDER_RING = 120 };
 static const uint32_t SEED_MIX = 0x9E3779B1u;  // spreads each clock's seconds over the seed's bits
 static const float MEAN_WEIGHT = 0.1f;         // weight of a new frame in the running means
 
@@ -121,7 +122,7 @@ static status_values status;
 static loop_state loop;
 static uint32_t back_buffer[RASTER_PIXELS];
 static int16_t block[AUDIO_BLOCK_FRAMES * AUDIO_CHANNELS];
-static char game_dir[DIR_MAX];
+static char game_dir[GAME_DIR_MAX];
 
 // ---------------------------------------------------------------------------
 // Signal handlers, the spin thread, options
@@ -268,21 +269,6 @@ void lod_update(lod_state* s, uint32_t ops, uint32_t high, uint32_t low) {
   }
 }
 
-static void find_game_dir(char* dir, size_t size) {
-  char exe[DIR_MAX];
-  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  if (n > 0) {
-    exe[n] = 0;
-    char* slash = std::strrchr(exe, '/');
-    if (slash && slash != exe) {
-      *slash = 0;
-      std::snprintf(dir, size, "%s", exe);
-      return;
-    }
-  }
-  if (getcwd(dir, size) == nullptr) std::snprintf(dir, size, "%s", ".");
-}
-
 // ---------------------------------------------------------------------------
 // Start-up
 
@@ -341,7 +327,7 @@ static int start_up(game_state* g, int argc, char** argv) {
     std::printf("bench: no framebuffer, present not measured\n");
   }
   input_open(&keys);
-  find_game_dir(game_dir, sizeof game_dir);
+  game_dir_find(game_dir, sizeof game_dir);
   raster_init_tables();
 
   status.battery = -1;

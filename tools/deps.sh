@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building and testing need on a Debian 12 machine.
 set -euo pipefail
-pkgs=(g++ cmake make libgtest-dev libbenchmark-dev libpng-dev libpixman-1-dev file)
+pkgs=(g++ cmake make libgtest-dev libbenchmark-dev libpng-dev libpixman-1-dev file openssl)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -12,3 +12,5 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo_cmd apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${missing[@]}"
 fi
+# The static libcurl of the HTTPS client, built once and cached.
+"$(dirname "$0")/static_curl.sh" host
