@@ -557,7 +557,7 @@ TEST_F(HttpsLoopback, TimeOuts) {
 }
 
 // A relative CA name is looked up beside the program, whatever the working
-// directory holds under that name.
+// directory holds under that name, at creation or during the transfer.
 TEST_F(HttpsLoopback, RelativeCaFileIsTakenFromTheGameDirectory) {
   const std::string name = "kv_https_test_ca_" + std::to_string(getpid()) + ".pem";
   struct removed_after {
@@ -566,18 +566,19 @@ TEST_F(HttpsLoopback, RelativeCaFileIsTakenFromTheGameDirectory) {
   } beside_program = {exe_dir() + "/" + name};
   write_text(beside_program.path, read_text(pki.ca));
   write_text(dir.at(name), read_text(pki.other_ca));
+  tls_server* server = serve(TLS_REPLY_BODY, 10);
+  ASSERT_NE(server, nullptr);
   char cwd[4096];
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
   ASSERT_EQ(chdir(dir.path.c_str()), 0);
   https_request* req = https_create(name.c_str());
+  https_result_info out = {};
+  int state = -1;
+  if (req && https_start(req, loopback_url(tls_server_port(server)).c_str(), 5000, 10000, 10) == 0)
+    state = wait_end(req, &out);
   ASSERT_EQ(chdir(cwd), 0);
   ASSERT_NE(req, nullptr);
-
-  tls_server* server = serve(TLS_REPLY_BODY, 10);
-  ASSERT_NE(server, nullptr);
-  ASSERT_EQ(https_start(req, loopback_url(tls_server_port(server)).c_str(), 5000, 10000, 10), 0);
-  https_result_info out;
-  EXPECT_EQ(wait_end(req, &out), HTTPS_DONE) << out.error;
+  EXPECT_EQ(state, HTTPS_DONE) << out.error;
   EXPECT_EQ(out.length, 10u);
   https_destroy(req);
   tls_server_stop(server);
