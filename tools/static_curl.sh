@@ -131,7 +131,10 @@ if [ "$target" = armhf ]; then
   find "$libdir" -name '*.so*' -delete
   host_args=(--host=arm-linux-gnueabihf CC=arm-linux-gnueabihf-gcc AR=arm-linux-gnueabihf-ar
              RANLIB=arm-linux-gnueabihf-ranlib)
-  cflags="-O2 -march=armv7-a -mfpu=neon-vfpv4 -mfloat-abi=hard -D_TIME_BITS=64 -D_FILE_OFFSET_BITS=64"
+  # Debian 12's armhf mbedTLS and c-ares use the 32-bit time_t, and both
+  # libraries pass time_t inside structures (sessions, timevals): libcurl
+  # must be built the same way, so no _TIME_BITS=64 here.
+  cflags="-O2 -march=armv7-a -mfpu=neon-vfpv4 -mfloat-abi=hard"
   tls_root="$deps/usr"
   cppflags="-I$deps/usr/include"
   ldflags="-L$libdir"
@@ -147,7 +150,10 @@ fi
 # --- Configure and build ---------------------------------------------------
 stage="$work/stage"
 cd "$src"
-./configure -q --prefix="$stage" "${host_args[@]}" \
+# Starting processes is the cost of this build; dash starts them faster than
+# bash, for configure and for the libtool it writes.
+CONFIG_SHELL=/bin/dash dash ./configure -q --prefix="$stage" "${host_args[@]}" \
+  --disable-dependency-tracking \
   CFLAGS="$cflags" CPPFLAGS="$cppflags" LDFLAGS="$ldflags" \
   --disable-shared --enable-static --with-pic \
   --with-mbedtls="$tls_root" --enable-ares="$tls_root" \
