@@ -65,20 +65,9 @@ u32 color_scale(u32 colour, f32 k) {
 // ---------------------------------------------------------------------------
 // Table sine
 
-f32 raster_sine_table[RASTER_SINE_STEPS + 1];
-
-static bool sine_table_build() {
-  for (int i = 0; i < RASTER_SINE_STEPS; i++)
-    raster_sine_table[i] = (f32)std::sin(2.0 * M_PI * (double)i / (double)RASTER_SINE_STEPS);
-  raster_sine_table[RASTER_SINE_STEPS] = raster_sine_table[0];
-  return true;
-}
-static const bool sine_table_ready = sine_table_build();
-
 // u is the angle in table steps. The integer step is taken in float first:
 // far from zero every f32 is whole, so only its position modulo 1024 counts.
 static f32 sine_lookup(f32 u) {
-  (void)sine_table_ready;
   f32 fi = std::floor(u);
   i32 j = 0;
   f32 f = 0.0f;

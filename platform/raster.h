@@ -30,9 +30,11 @@ u32 color_lerp(u32 a, u32 b, f32 t);    // t is not clamped; channels are
 u32 color_scale(u32 colour, f32 k);     // k <= 0 gives black
 
 // Table sine and cosine; the simulation steers by them, so their results are
-// part of a run's replay and must not change.
+// part of a run's replay and must not change. The table is constant data
+// (platform/sine_table.cpp, written by tools/sine_gen): nothing has to run
+// before the first lookup.
 enum { RASTER_SINE_STEPS = 1024 };
-extern f32 raster_sine_table[RASTER_SINE_STEPS + 1];  // entry 1024 equals entry 0
+extern const f32 raster_sine_table[RASTER_SINE_STEPS + 1];  // entry 1024 equals entry 0
 f32 fast_sin(f32 a);
 f32 fast_cos(f32 a);
 

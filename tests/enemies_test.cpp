@@ -37,7 +37,7 @@ TEST(enemy_table, colour_and_predicates) {
   enemy_slot e{};
   e.type = EN_SHADE;
   EXPECT_EQ(enemy_colour(&e), 0xFF5A2Au);
-  e.type = 34;
+  e.type = ENEMY_IDS;
   EXPECT_EQ(enemy_colour(&e), 0xFFFFFFu);
   e.type = EN_SHADE;
   EXPECT_TRUE(enemy_is_live(&e));
@@ -141,6 +141,30 @@ TEST(enemy_spawn, flicker_first_blink_follows_the_serial) {
     EXPECT_LE(fuse, 3.0f);
     f32 frac = (f32)((serial * 0x9E3779B1u) >> 16) / 65536.0f;
     EXPECT_EQ(fuse, 3.0f * (0.25f + 0.75f * frac));
+  }
+}
+
+// Serials count up from the last one handed out; 0 means "no enemy" to every
+// reference, so the counter's wrap skips it.
+TEST(enemy_spawn, serial_wraps_past_zero) {
+  struct serial_case {
+    u32 en_serial, first, second;
+  };
+  const serial_case cases[] = {
+      {0u, 1u, 2u},
+      {41u, 42u, 43u},
+      {0xFFFFFFFDu, 0xFFFFFFFEu, 0xFFFFFFFFu},
+      {0xFFFFFFFEu, 0xFFFFFFFFu, 1u},
+      {0xFFFFFFFFu, 1u, 2u},
+  };
+  for (const serial_case& c : cases) {
+    run_fixture f(0);
+    f.g->en_serial = c.en_serial;
+    i32 a = enemy_spawn(f.g, EN_SHADE, 0, 0);
+    i32 b = enemy_spawn(f.g, EN_LANTERN, 0, 0);
+    EXPECT_EQ(f.g->enemy_slot[a].serial, c.first) << c.en_serial;
+    EXPECT_EQ(f.g->enemy_slot[b].serial, c.second) << c.en_serial;
+    EXPECT_EQ(f.g->en_serial, c.second) << c.en_serial;
   }
 }
 

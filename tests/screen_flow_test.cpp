@@ -1,5 +1,8 @@
 // The screen flow through the real game_step: title, menus, run starts and
 // the return to the title.
+//
+// Sections: fixture; the randomised walk; start and the title; run starts;
+// menu screens; menu sounds through game_step; a scripted tour.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,7 +20,9 @@
 #include "game/game_step.h"
 #include "game/menu_input.h"
 #include "game/nights.h"
+#include "game/stress_path.h"
 #include "platform/frame_types.h"
+#include "platform/raster.h"
 
 namespace {
 
@@ -219,7 +224,7 @@ TEST_F(flow, all_nights_marker_present_or_absent) {
 }
 
 TEST_F(flow, bench_start_runs_the_stress_scene_on_its_night) {
-  game_init(g, nullptr, START_BENCH | START_NO_SAVE | START_STRESS2 | (2u << 8));
+  game_init(g, nullptr, START_BENCH | START_NO_SAVE | START_STRESS2 | (2u << START_NIGHT_SHIFT));
   EXPECT_EQ(g->screen, (u32)SCREEN_RUN);
   EXPECT_EQ(g->stress, 1u);
   EXPECT_EQ(g->stage, 2u);
@@ -229,9 +234,17 @@ TEST_F(flow, bench_start_runs_the_stress_scene_on_its_night) {
   EXPECT_EQ(g->t, 870.0f);
   EXPECT_EQ(g->backdrop, 3u);
   // --stress2 is a start flag and nothing more.
-  EXPECT_EQ(g->start_flags, START_BENCH | START_NO_SAVE | START_STRESS2 | (2u << 8));
+  EXPECT_EQ(g->start_flags, START_BENCH | START_NO_SAVE | START_STRESS2 | (2u << START_NIGHT_SHIFT));
   for (const weapon_slot& w : g->weapon_slot) EXPECT_GE(w.id, 0);
-  for (const passive_slot& p : g->passive_slot) EXPECT_GE(p.id, 8);
+  // The six passives at their top levels: 5, but 2 for TWIN.
+  const struct {
+    i32 id;
+    u32 level;
+  } passives[6] = {{8, 5}, {12, 5}, {16, 2}, {13, 5}, {15, 5}, {14, 5}};
+  for (int i = 0; i < 6; i++) {
+    EXPECT_EQ(g->passive_slot[i].id, passives[i].id) << i;
+    EXPECT_EQ(g->passive_slot[i].level, passives[i].level) << i;
+  }
   EXPECT_EQ(std::string((const char*)g->title_card.text), "STRESS");
   EXPECT_EQ(g->title_card.hold, 90u);
 }
@@ -252,7 +265,7 @@ TEST_F(flow, stress_scene_picks_obey_the_live_population_caps) {
       {1, EN_HOUND, 24},    // the HOUND elite counts too
   };
   for (const night_case& c : cases) {
-    game_init(g, nullptr, START_BENCH | START_NO_SAVE | (c.night << 8));
+    game_init(g, nullptr, START_BENCH | START_NO_SAVE | (c.night << START_NIGHT_SHIFT));
     u32 n = 0, placed = 0;
     for (const enemy_slot& e : g->enemy_slot) {
       if (e.type == 0) continue;
@@ -269,24 +282,35 @@ TEST_F(flow, stress_scene_picks_obey_the_live_population_caps) {
   EXPECT_EQ(colossi, 8u);
 }
 
-// Directions the scene and the title orb compute are libm's sine and cosine.
-TEST_F(flow, stress_boss_and_title_orb_use_the_library_sine) {
+// The scene and the title orb take their directions from the table sine,
+// and the benchmark's scripted path is the orb's path about its centre, to
+// the last bit.
+TEST_F(flow, stress_boss_and_title_orb_use_the_table_sine) {
   game_init(g, nullptr, START_BENCH | START_NO_SAVE);
   const enemy_slot* boss = nullptr;
   for (const enemy_slot& e : g->enemy_slot)
     if (e.flags & EF_BOSS) boss = &e;
   ASSERT_NE(boss, nullptr);
   EXPECT_EQ(boss->type, (u32)EN_HOLLOW_KING);
-  EXPECT_EQ(boss->x, g->x + 220.0f * std::cos(2.0f));
-  EXPECT_EQ(boss->y, g->y + 220.0f * std::sin(2.0f));
+  EXPECT_EQ(boss->x, g->x + 220.0f * fast_cos(2.0f));
+  EXPECT_EQ(boss->y, g->y + 220.0f * fast_sin(2.0f));
 
   init_no_save();
-  for (int t = 0; t < 200; t++) {
+  EXPECT_EQ(g->x, 320.0f);
+  EXPECT_EQ(g->y, 262.0f + 30.0f * fast_sin(0.6f));
+  int libm_differs = 0;
+  for (int t = 0; t < 2000; t++) {
     step(0, 0);
     f32 s = (f32)g->mode_tick / 60.0f;
-    ASSERT_EQ(g->x, 320.0f + 190.0f * std::sin(0.55f * s)) << "tick " << t;
-    ASSERT_EQ(g->y, 262.0f + 30.0f * std::sin(1.1f * s + 0.6f)) << "tick " << t;
+    ASSERT_EQ(g->x, 320.0f + 190.0f * fast_sin(0.55f * s)) << "tick " << t;
+    ASSERT_EQ(g->y, 262.0f + 30.0f * fast_sin(1.1f * s + 0.6f)) << "tick " << t;
+    f32 px, py;
+    stress_path_point((i32)g->mode_tick, &px, &py);
+    ASSERT_EQ(px, (g->x - 320.0f) * 1.5789474f) << "tick " << t;
+    ASSERT_EQ(py, (g->y - 262.0f) * 5.0f) << "tick " << t;
+    libm_differs += g->y != 262.0f + 30.0f * std::sin(1.1f * s + 0.6f);
   }
+  EXPECT_GT(libm_differs, 0);  // the comparison above can tell the two apart
 }
 
 TEST_F(flow, title_test_run_needs_l2_and_no_new_game_plus_prompt) {

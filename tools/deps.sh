@@ -2,6 +2,8 @@
 # Installs what building and testing need on a Debian 12 machine.
 set -euo pipefail
 pkgs=(g++ cmake make libgtest-dev libbenchmark-dev libpng-dev libpixman-1-dev file openssl)
+# The fuzz build (tools/fuzz.sh): clang and its libFuzzer and sanitizer runtimes.
+pkgs+=(clang-14 libclang-rt-14-dev)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

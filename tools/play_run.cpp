@@ -16,7 +16,7 @@ int play_run(const play_setup* s) {
   game_state* g = &game_record;
   // Flag 2: no progress is loaded and nothing is saved, so a script replays
   // the same frames every time and leaves the data directory as it was.
-  game_init(g, s->data_dir, 2);
+  game_init(g, s->data_dir, START_NO_SAVE);
   play_cache = screen_cache{};
   screen_cache_update(g, &play_cache);
   int result = 0;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds and runs every test: once in the normal
-# build, once under AddressSanitizer + UndefinedBehaviorSanitizer.
+# build, once under AddressSanitizer + UndefinedBehaviorSanitizer, the HTTPS
+# client's tests under ThreadSanitizer, then runs the fuzz targets briefly.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/deps.sh
@@ -19,3 +20,6 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_TSAN=ON >/dev/null
 cmake --build build-tsan -j"$jobs" --target kv_https_tests
 (cd build-tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --output-on-failure -j"$jobs")
+
+# ---- Fuzzing: the readers of outside bytes, in build-fuzz/ with clang ------
+tools/fuzz.sh
