@@ -27,9 +27,13 @@ esac
 cache=${KV_CACHE_DIR:-$HOME/.cache/kolvarine}
 out="$cache/static-curl-$arch"
 stamp=$(sha256sum "$0" | cut -c1-16)
-if [ -f "$out/stamp" ] && [ "$(cat "$out/stamp")" = "$stamp" ]; then
-  exit 0
-fi
+up_to_date() { [ -f "$out/stamp" ] && [ "$(cat "$out/stamp")" = "$stamp" ]; }
+up_to_date && exit 0
+# One build per architecture at a time; a second caller waits and finds it.
+mkdir -p "$cache"
+exec 9>"$out.lock"
+flock 9
+up_to_date && exit 0
 
 started=$(date +%s)
 echo "static libcurl for $arch: building into $out"
@@ -48,7 +52,6 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
 
-mkdir -p "$cache"
 work=$(mktemp -d "$cache/static-curl-work.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
@@ -71,7 +74,7 @@ mkdir -p "$apt_dir/lists/partial" "$apt_dir/parts" "$apt_dir/cache/archives/part
           print "Types: " types; print "URIs: " uris; print "Suites: " suites
           print "Components: main"; if (signed != "") print "Signed-By: " signed; print ""
         }
-        keep = 0; uris = ""; suites = ""; signed = ""; enabled = 1
+        keep = 0; uris = ""; suites = ""; signed = ""
       }
       BEGIN { flush() }
       /^[ \t]*$/ { flush(); next }
