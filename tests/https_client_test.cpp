@@ -1,6 +1,13 @@
 // The HTTPS client: its argument checks and body rules without any network,
 // then real transfers against a TLS server on 127.0.0.1 with certificates
 // made for the test. No other address is ever contacted.
+//
+// Sections:
+//   Helpers           waiting, loopback ports and listeners, URLs, seams
+//   Without network   no request, idle request, CA file names, the argument
+//                     checks, start while running, the write callback
+//   Loopback TLS      transfer outcomes, refused starts, cancel, destroy
+//                     while running, time-outs, the CA file beside the program
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -21,6 +28,9 @@
 #include "platform/https_client.h"
 #include "tests/temp_dir.h"
 #include "tests/tls_test_server.h"
+
+// ---------------------------------------------------------------------------
+// Helpers
 
 namespace {
 
