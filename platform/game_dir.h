@@ -8,4 +8,5 @@ enum { GAME_DIR_MAX = 4096 };
 
 // The directory of /proc/self/exe; when that yields no path, no '/' or only
 // the root's '/', the current directory, else ".". dir holds size bytes.
+// os.game_dir, when set (tests), stands in for all of it.
 void game_dir_find(char* dir, size_t size);

@@ -269,28 +269,6 @@ void lod_update(lod_state* s, uint32_t ops, uint32_t high, uint32_t low) {
   }
 }
 
-<<<<<<< HEAD
-=======
-static void find_game_dir(char* dir, size_t size) {
-  if (os.game_dir) {
-    std::snprintf(dir, size, "%s", os.game_dir);
-    return;
-  }
-  char exe[DIR_MAX];
-  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  if (n > 0) {
-    exe[n] = 0;
-    char* slash = std::strrchr(exe, '/');
-    if (slash && slash != exe) {
-      *slash = 0;
-      std::snprintf(dir, size, "%s", exe);
-      return;
-    }
-  }
-  if (getcwd(dir, size) == nullptr) std::snprintf(dir, size, "%s", ".");
-}
-
->>>>>>> main
 // ---------------------------------------------------------------------------
 // Start-up
 

@@ -7,7 +7,8 @@
 //   Without network   no request, idle request, CA file names, the argument
 //                     checks, start while running, the write callback
 //   Loopback TLS      transfer outcomes, refused starts, cancel, destroy
-//                     while running, time-outs, the CA file beside the program
+//                     while running, time-outs, the CA file in the game
+//                     directory
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -24,8 +25,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/game_dir.h"
 #include "platform/https_client.h"
+#include "platform/os_seam.h"
 #include "tests/temp_dir.h"
 #include "tests/tls_test_server.h"
 
@@ -108,10 +109,13 @@ int thread_count() {
   return n;
 }
 
+// The folder of this test program.
 std::string exe_dir() {
-  char dir[GAME_DIR_MAX];
-  game_dir_find(dir, sizeof dir);
-  return dir;
+  char exe[4096];
+  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n <= 0) return "";
+  std::string path(exe, (size_t)n);
+  return path.substr(0, path.rfind('/'));
 }
 
 double ms_since(std::chrono::steady_clock::time_point t) {
@@ -566,28 +570,30 @@ TEST_F(HttpsLoopback, TimeOuts) {
   tls_server_stop(silent);
 }
 
-// A relative CA name is looked up beside the program, whatever the working
+// A relative CA name is looked up in the game directory, whatever the working
 // directory holds under that name, at creation or during the transfer.
 TEST_F(HttpsLoopback, RelativeCaFileIsTakenFromTheGameDirectory) {
-  const std::string name = "kv_https_test_ca_" + std::to_string(getpid()) + ".pem";
-  struct removed_after {
-    std::string path;
-    ~removed_after() { unlink(path.c_str()); }
-  } beside_program = {exe_dir() + "/" + name};
-  write_text(beside_program.path, read_text(pki.ca));
-  write_text(dir.at(name), read_text(pki.other_ca));
+  const char* name = "roots.pem";
+  temp_dir game_dir, elsewhere;
+  write_text(game_dir.at(name), read_text(pki.ca));
+  write_text(elsewhere.at(name), read_text(pki.other_ca));
+  struct seam_restore {
+    ~seam_restore() { os_seam_reset(); }
+  } restore;
+  os.game_dir = game_dir.path.c_str();
   tls_server* server = serve(TLS_REPLY_BODY, 10);
   ASSERT_NE(server, nullptr);
   char cwd[4096];
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-  ASSERT_EQ(chdir(dir.path.c_str()), 0);
-  https_request* req = https_create(name.c_str());
+  ASSERT_EQ(chdir(elsewhere.path.c_str()), 0);
+  https_request* req = https_create(name);
   https_result_info out = {};
   int state = -1;
   if (req && https_start(req, loopback_url(tls_server_port(server)).c_str(), 5000, 10000, 10) == 0)
     state = wait_end(req, &out);
   ASSERT_EQ(chdir(cwd), 0);
   ASSERT_NE(req, nullptr);
+  EXPECT_STREQ(req->ca_file, game_dir.at(name).c_str());
   EXPECT_EQ(state, HTTPS_DONE) << out.error;
   EXPECT_EQ(out.length, 10u);
   https_destroy(req);
