@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "audio/audio_director.h"
 #include "audio/audio_standins.h"
 #include "game/bestiary.h"
 #include "game/effects.h"

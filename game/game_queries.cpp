@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "audio/audio_director.h"
 #include "audio/audio_standins.h"
 #include "game/enemies.h"
 #include "game/game_standins.h"

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "audio/audio_standins.h"
+#include "audio/audio_director.h"
 #include "game/effects.h"
 #include "game/game_flow.h"
 #include "game/game_standins.h"
