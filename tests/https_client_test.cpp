@@ -136,13 +136,19 @@ struct seam_guard {
 // ---------------------------------------------------------------------------
 // Without network
 
-TEST(HttpsClient, NoRequestAndIdleRequest) {
+// The result record of a request without a body: every field is written,
+// whatever the record held before.
+static void expect_no_body(https_request* req, int state, const char* error) {
   https_result_info r = {"x", 9, 9, "x"};
-  EXPECT_EQ(https_result(nullptr, &r), HTTPS_UNAVAILABLE);
+  EXPECT_EQ(https_result(req, &r), state);
   EXPECT_EQ(r.body, nullptr);
   EXPECT_EQ(r.length, 0u);
   EXPECT_EQ(r.http_code, 0);
-  EXPECT_STREQ(r.error, "HTTPS client unavailable");
+  EXPECT_STREQ(r.error, error);
+}
+
+TEST(HttpsClient, NoRequestAndIdleRequest) {
+  expect_no_body(nullptr, HTTPS_UNAVAILABLE, "HTTPS client unavailable");
   https_cancel(nullptr);
   https_destroy(nullptr);
   EXPECT_EQ(https_start(nullptr, "https://127.0.0.1/", 100, 100, 1), -1);
@@ -151,12 +157,7 @@ TEST(HttpsClient, NoRequestAndIdleRequest) {
   ASSERT_NE(req, nullptr) << "the library lacks TLS or asynchronous name resolution";
   https_cancel(req);  // idle: nothing to cancel, and nothing left behind
   EXPECT_EQ(req->cancel.load(), 0);
-  r = {"x", 9, 9, "x"};
-  EXPECT_EQ(https_result(req, &r), HTTPS_IDLE);
-  EXPECT_EQ(r.body, nullptr);
-  EXPECT_EQ(r.length, 0u);
-  EXPECT_EQ(r.http_code, 0);
-  EXPECT_STREQ(r.error, "");
+  expect_no_body(req, HTTPS_IDLE, "");
   https_destroy(req);
 }
 

@@ -41,16 +41,7 @@ echo "static libcurl for $arch: building into $out"
 # --- Host packages the build needs ------------------------------------------
 pkgs=(dpkg-dev make gcc libmbedtls-dev libc-ares-dev)
 [ "$target" = armhf ] && pkgs+=(gcc-arm-linux-gnueabihf libc6-dev-armhf-cross)
-missing=()
-for p in "${pkgs[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo_cmd=""
-  [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
-  $sudo_cmd apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${missing[@]}" >/dev/null
-fi
+"$(dirname "$0")/apt_install.sh" "${pkgs[@]}"
 
 work=$(mktemp -d "$cache/static-curl-work.XXXXXX")
 trap 'rm -rf "$work"' EXIT
