@@ -4,9 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "game/bestiary.h"
 #include "game/effects.h"
 #include "game/enemies.h"
 #include "game/game_state.h"
+#include "game/root_creatures.h"
+#include "game/tide_creatures.h"
 #include "platform/platform_standins.h"
 #include "platform/raster_add.h"
 #include "platform/rumble.h"
@@ -34,6 +37,7 @@ uint32_t weapon_crit_hit;
 // the charge, the counters, hit-stop, slow motion and the shake.
 void activate_nova(game_state* g, u32 free_nova) {
   rumble_frame_request(2);
+  tide_nova(g);
   if (!free_nova) {
     if (!g->stress) g->charges -= 1;
     g->novas += 1;
@@ -68,6 +72,8 @@ void damage_player(game_state* g, f32 damage) {
 // Death without revival, effects or the commit of the results.
 void player_down(game_state* g) {
   rumble_frame_request(4);
+  tide_night_reset(g);
+  root_night_reset(g);
   g->rmode = RMODE_DYING;
   g->rmode_tick = 0;
   g->end_cause = g->cleared ? 3u : 1u;
@@ -83,6 +89,8 @@ void player_down(game_state* g) {
 
 // The night ends: the flags and the dawn look, nothing more.
 void begin_dawn(game_state* g) {
+  tide_night_reset(g);
+  root_night_reset(g);
   g->dawn = 1;
   g->cleared = 1;
   g->dawn_t = 0.0f;
@@ -99,12 +107,6 @@ u32 count_live_projectiles(const game_state* g) {
   for (const projectile& p : g->projectile) n += p.kind != 0;
   return n;
 }
-
-void bestiary_scan_view(game_state*) {}
-
-void root_grow_tick(game_state*) {}
-void player_trail_tick(game_state*, f32) {}
-void tide_pull(game_state*, f32*, f32*, f32) {}
 
 uint32_t item_max_level(uint32_t id) {
   if (id > 20) return 0;
@@ -208,38 +210,6 @@ void spawn_mote(game_state* g, uint32_t value, float x, float y) {
   }
 }
 
-// Root creatures: no records yet, so every root creature chases like an
-// ordinary enemy; the pick always offers a GULLET and formations do nothing.
-void root_setup(game_state*, u32) {}
-void root_boss_setup(game_state*, u32) {}
-void root_release(game_state*, u32) {}
-f32 root_damage_factor(game_state*, u32) { return 1.0f; }
-u32 root_step(game_state*, u32, f32*, f32*, f32) { return 0; }
-void root_post_move(game_state*, u32) {}
-void root_follow_move(game_state*, u32, f32, f32) {}
-u32 root_pick_kind(game_state* g, i32) {
-  rng_next(&g->spawn_rng);
-  return EN_GULLET;
-}
-void root_formation_start(game_state*, u32, i32, u32) {}
-void root_formation_tick(game_state*, f32) {}
-
-// Tide creatures: they chase; KNOTs never link; THE LOW BELL gets its boss hit
-// points and timers and nothing more.
-u32 tide_step(game_state*, u32, f32*, f32*, f32) { return 0; }
-void tide_release(game_state*, u32) {}
-void tide_relocate(game_state*, u32) {}
-void low_bell_setup(game_state* g, u32 slot) {
-  enemy_slot* e = &g->enemy_slot[slot];
-  e->hp = e->hp_max = 650.0f * (f32)g->level;
-  e->p0 = 2.5f;
-  e->p1 = 0.0f;
-  e->aux = 9.0f;
-}
-void low_bell_step(game_state*, u32, f32) {}
-u32 knot_pair_link(game_state*, u32, u32) { return 0; }
-f32 tide_contact(game_state*) { return 0.0f; }
-
 // Hit tests on the body circle only.
 i32 enemy_hit_circle(game_state* g, u32 slot, u32, f32 x, f32 y, f32 r) {
   if (slot >= ENEMY_SLOTS || !enemy_is_live(&g->enemy_slot[slot])) return -1;
@@ -283,7 +253,8 @@ void enemy_defeated(game_state* g, u32 slot) {
     return;
   }
   if (e->type > EN_ECLIPSE && enemy_death_rules(g, slot)) return;
-  root_release(g, slot);
+  root_on_death(g, slot, ring_nova_kill_context() ? 0u : 1u);
+  bestiary_mark_defeated(g, e->type);
   e->flags |= EF_DEAD;
   e->hp = 0.0f;
   if (enemy_is_foe(e) && g->alive > 0) g->alive -= 1;

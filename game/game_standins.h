@@ -50,14 +50,6 @@ void update_weapon_areas(game_state* g, f32 dt);
 void stress_weapon_swap(game_state* g, u32 which);
 u32 count_live_projectiles(const game_state* g);
 
-// Bestiary.
-void bestiary_scan_view(game_state* g);
-
-// Root and tide creatures.
-void root_grow_tick(game_state* g);
-void player_trail_tick(game_state* g, f32 dt);
-void tide_pull(game_state* g, f32* dx, f32* dy, f32 speed);
-
 // What the screen flow calls.
 // Loadout.
 uint32_t item_max_level(uint32_t id);
@@ -90,27 +82,6 @@ void recompute_stats(game_state* g);
 void spawn_mote(game_state* g, uint32_t value, float x, float y);
 
 // What the enemies and the night director call.
-// Root creatures.
-void root_setup(game_state* g, u32 slot);
-void root_boss_setup(game_state* g, u32 slot);
-void root_release(game_state* g, u32 slot);
-f32 root_damage_factor(game_state* g, u32 slot);
-u32 root_step(game_state* g, u32 slot, f32* vx, f32* vy, f32 dt);
-void root_post_move(game_state* g, u32 slot);
-void root_follow_move(game_state* g, u32 slot, f32 old_x, f32 old_y);
-u32 root_pick_kind(game_state* g, i32 minute);
-void root_formation_start(game_state* g, u32 formation, i32 count, u32 side);
-void root_formation_tick(game_state* g, f32 dt);
-
-// Tide creatures.
-u32 tide_step(game_state* g, u32 slot, f32* vx, f32* vy, f32 dt);
-void tide_release(game_state* g, u32 slot);
-void tide_relocate(game_state* g, u32 slot);
-void low_bell_setup(game_state* g, u32 slot);
-void low_bell_step(game_state* g, u32 slot, f32 dt);
-u32 knot_pair_link(game_state* g, u32 a, u32 b);
-f32 tide_contact(game_state* g);
-
 // Weapons' hit tests (-1 miss, 0 body, k + 1 part k).
 i32 enemy_hit_circle(game_state* g, u32 slot, u32 mode, f32 x, f32 y, f32 r);
 i32 enemy_hit_rect(game_state* g, u32 slot, u32 mode, f32 x0, f32 y0, f32 x1, f32 y1);

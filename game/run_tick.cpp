@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "game/bestiary.h"
 #include "game/effects.h"
 #include "game/enemies.h"
 #include "game/enemy_grid.h"
@@ -17,7 +18,9 @@
 #include "game/floor_to_i32.h"
 #include "game/game_standins.h"
 #include "game/level_curve.h"
+#include "game/root_creatures.h"
 #include "game/stress_path.h"
+#include "game/tide_creatures.h"
 #include "platform/frame_types.h"
 #include "platform/raster.h"
 
