@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "game/enemies.h"
+#include "game/weapons.h"
 #include "platform/raster.h"
 
 // ---- Helpers -------------------------------------------------------------------
@@ -436,7 +437,7 @@ void bell_act(game_state* g, enemy_slot* e, enemy_ext_tide* t) {
   for (u32 k = 0; k < 2; k++) {
     const f32 side = k == 0 ? 1.0f : -1.0f;
     t->ext_parts[k] = ext_part{t->locked_dx + side * ax, t->locked_dy + side * ay, 10.0f,
-                               EXT_PART_HITTABLE | EXT_PART_AIM_POINT | EXT_PART_REPORTED, k + 1};
+                               PART_HITTABLE | PART_AIM_POINT | PART_REPORTED, k + 1};
     t->part_hp[k] = 10.0f;
   }
   t->part_count = 2;
@@ -497,7 +498,7 @@ void low_bell_step(game_state* g, u32 slot, f32 dt) {
   e->p0 -= dt;
   if (e->state == BELL_MOOR_SWEEP) {
     const f32 mx = 26.0f * dt * t->ext_dx, my = 26.0f * dt * t->ext_dy;
-    const u32 n = t->part_count < LOW_BELL_PARTS_MAX ? t->part_count : LOW_BELL_PARTS_MAX;
+    const u32 n = t->part_count < ENEMY_PARTS_MAX ? t->part_count : ENEMY_PARTS_MAX;
     for (u32 k = 0; k < n; k++) {
       t->ext_parts[k].x += mx;
       t->ext_parts[k].y += my;
@@ -515,7 +516,7 @@ void low_bell_step(game_state* g, u32 slot, f32 dt) {
       case BELL_MOOR_WINDUP:
         e->state = BELL_MOOR_SWEEP;
         e->p0 = 2.2f;
-        for (u32 k = 0; k < 2; k++) t->ext_parts[k].flags |= EXT_PART_HURTS;
+        for (u32 k = 0; k < 2; k++) t->ext_parts[k].flags |= PART_HURTS;
         break;
       default: low_bell_reset(g, slot); break;
     }
@@ -696,7 +697,7 @@ void tide_rebase(game_state* g, u32 axis, f32 shift) {
     enemy_ext_tide* t = tide_ext_get(g, s);
     if (!t || (g->enemy_slot[s].flags & EF_DEAD)) continue;
     (axis == 0 ? t->locked_dx : t->locked_dy) += shift;
-    const u32 parts = t->part_count < LOW_BELL_PARTS_MAX ? t->part_count : LOW_BELL_PARTS_MAX;
+    const u32 parts = t->part_count < ENEMY_PARTS_MAX ? t->part_count : ENEMY_PARTS_MAX;
     for (u32 k = 0; k < parts; k++) (axis == 0 ? t->ext_parts[k].x : t->ext_parts[k].y) += shift;
   }
 }

@@ -6,12 +6,7 @@
 #pragma once
 #include "game/game_state.h"
 
-enum : u32 { TIDE_TRAIL = 128, LOW_BELL_PARTS_MAX = 8 };
-
-// Part flags of THE LOW BELL's moor ends, as the weapons' hit tests read
-// them: weapons can hit it, touching it hurts, its centre counts as a point
-// of the enemy, a hit on it is reported as the part.
-enum : u32 { EXT_PART_HITTABLE = 1, EXT_PART_HURTS = 2, EXT_PART_AIM_POINT = 4, EXT_PART_REPORTED = 8 };
+enum : u32 { TIDE_TRAIL = 128 };
 
 // SIPHON states; THE LOW BELL's.
 enum : u32 { SIPHON_IDLE = 0, SIPHON_LOCKING = 1, SIPHON_PULLING = 2 };

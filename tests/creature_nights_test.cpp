@@ -160,11 +160,16 @@ void observe(game_state* g, creature_log* log) {
 }
 
 // The player holds still long enough for cords, pulls and swings to come,
-// fires a NOVA on the way, then runs right across the origin's line.
+// fires a NOVA on the way, then runs right across the origin's line. A now
+// and then, after that NOVA, takes a level's offer or opens a chest (or fires a
+// NOVA while a charge is left).
 std::vector<u32> stay_then_cross_keys() {
   std::vector<u32> keys;
   auto hold = [&](u32 down, u32 n) {
-    for (u32 i = 0; i < n; i++) keys.push_back(key_word((key_mask)down, 0));
+    for (u32 i = 0; i < n; i++) {
+      const u32 pressed = keys.size() > 420 && keys.size() % 97 == 96 ? KEY_BIT_A : 0u;
+      keys.push_back(key_word((key_mask)(down | pressed), (key_mask)pressed));
+    }
   };
   hold(0, 420);
   keys.push_back(key_word((key_mask)KEY_BIT_A, (key_mask)KEY_BIT_A));
@@ -194,6 +199,7 @@ TEST_P(creature_replay, replays_exactly_with_the_creatures_at_work) {
   replay_script script = {keys.data(), (u32)keys.size()};
   auto start = [](game_state* g) {
     late_night(g);
+    g->charges = 2;
     g->x = 3900.0f;
     g->tl = 585.0f;
     g->t = g->run_mode ? 292.5f : 585.0f;
@@ -224,6 +230,7 @@ TEST_P(creature_replay, replays_exactly_with_the_creatures_at_work) {
 
   EXPECT_EQ(a->stage, c.night);
   EXPECT_GT(most_x, 4096.0f);  // past the line where the origin shifts
+  EXPECT_GT(a->rebases, 0u);
   EXPECT_GE(a->novas, 2u);
   EXPECT_EQ(a->rmode, (u32)RMODE_PLAYING);
   EXPECT_NE(a->meta.enemy_seen, 0u);  // the bestiary filled as they came into view

@@ -6,7 +6,6 @@
 #include "game/enemy_grid.h"
 #include "game/enemy_move.h"
 #include "game/effects.h"
-#include "game/game_standins.h"
 #include "game/nights.h"
 #include "platform/raster.h"
 #include "tests/enemy_fixture.h"
