@@ -10,10 +10,15 @@
 
 #include "game/bestiary.h"
 #include "game/enemies.h"
+#include "game/enemy_rewards.h"
+#include "game/floating_origin.h"
 #include "game/game_step.h"
+#include "game/nova.h"
+#include "game/rings.h"
 #include "game/root_creatures.h"
 #include "game/tide_creatures.h"
 #include "platform/frame_types.h"
+#include "tests/enemy_fixture.h"
 #include "tests/replay.h"
 
 namespace {
@@ -112,6 +117,70 @@ TEST(creature_hooks, nothing_happens_on_other_nights) {
     if (night != 4) root_hooks(g.get());
     if (night != 3) tide_hooks(g.get());
     EXPECT_EQ(std::memcmp(before.get(), g.get(), sizeof(game_state)), 0) << "night " << night;
+  }
+}
+
+// The run systems call the hooks the right way round: the floating origin
+// moves every stored creature point with the world (the root creatures get
+// the negated shift), a NOVA's kill feeds no GULLET while an ordinary defeat
+// does, and a NOVA ends a SIPHON's pull.
+TEST(creature_callers, origin_shift_defeats_and_nova) {
+  const f32 player_x = (f32)ORIGIN_SHIFT + 4.0f;
+  {
+    run_fixture f(4);
+    game_state* g = f.g;
+    g->x = player_x;
+    const i32 runner = enemy_spawn(g, EN_RUNNER, 4000.0f, 10.0f);
+    ASSERT_GE(runner, 0);
+    enemy_ext_root* r = &root_ext_get(g, (u32)runner)->root;
+    r->orch_count = 3;
+    for (u32 k = 0; k < ROOT_SEGMENTS; k++) r->orch_seg_x[k] = 4000.0f - 9.0f * (f32)(k + 1);
+    root_formation_start(g, FORMATION_GULLET_ROWS, 8, 0);
+    world_rebase(g, 0);
+    ASSERT_EQ(g->rebases, 1u);
+    const enemy_slot* e = &g->enemy_slot[runner];
+    EXPECT_EQ(e->x, 4000.0f - (f32)ORIGIN_SHIFT);
+    EXPECT_EQ(r->orch_anchor_x, e->x);
+    for (u32 k = 0; k < ROOT_SEGMENTS; k++) EXPECT_EQ(r->orch_seg_x[k] - e->x, -9.0f * (f32)(k + 1)) << k;
+    EXPECT_EQ(g->creatures.form_x, g->x);
+  }
+  {
+    run_fixture f(4);
+    game_state* g = f.g;
+    g->x = 300.0f;
+    const i32 gullet = enemy_spawn(g, EN_GULLET, 0.0f, 0.0f);
+    const i32 by_nova = enemy_spawn(g, EN_SHADE, 30.0f, 0.0f);
+    const i32 by_weapon = enemy_spawn(g, EN_SHADE, 40.0f, 0.0f);
+    ASSERT_TRUE(gullet >= 0 && by_nova >= 0 && by_weapon >= 0);
+    {
+      ring_context_scope nova(1, 0);
+      enemy_defeated(g, (u32)by_nova);
+    }
+    EXPECT_EQ(root_ext_get(g, (u32)gullet)->root.orch_phase, (u32)ROOT_IDLE);
+    enemy_defeated(g, (u32)by_weapon);
+    EXPECT_EQ(root_ext_get(g, (u32)gullet)->root.orch_phase, (u32)ROOT_FEEDING);
+  }
+  {
+    run_fixture f(3);
+    game_state* g = f.g;
+    g->x = player_x;
+    for (u32 i = 0; i < 3; i++) player_trail_tick(g, 0.1f);
+    ASSERT_EQ(g->creatures.tide_history, 3u);
+    const i32 head = knot_pair_spawn(g, 4000.0f, 0.0f, 0.0f, 1.0f);
+    ASSERT_GE(head, 0);
+    for (u32 k = 0; k < 2; k++) tide_ext_get(g, (u32)head + k)->locked_dx = g->enemy_slot[head + k].x;
+    world_rebase(g, 0);
+    ASSERT_EQ(g->rebases, 1u);
+    for (u32 i = 0; i < 3; i++) EXPECT_EQ(g->creatures.tide_trail_x[i], g->x) << i;
+    for (u32 k = 0; k < 2; k++) EXPECT_EQ(tide_ext_get(g, (u32)head + k)->locked_dx, g->enemy_slot[head + k].x) << k;
+
+    const i32 siphon = enemy_spawn(g, EN_SIPHON, g->x + 100.0f, 0.0f);
+    ASSERT_GE(siphon, 0);
+    g->enemy_slot[siphon].state = SIPHON_PULLING;
+    g->enemy_slot[siphon].aux = 1.0f;
+    g->charges = 1;
+    activate_nova(g, 0);
+    EXPECT_EQ(g->enemy_slot[siphon].state, (u32)SIPHON_IDLE);
   }
 }
 
