@@ -143,14 +143,6 @@ static void cooldowns(enemy_slot* e, f32 dt) {
   if (e->hit_flash > 0.0f) e->hit_flash -= 1.0f;
 }
 
-// A tide record that belongs to its slot.
-static const enemy_ext_tide* tide_record(const game_state* g, u32 slot) {
-  const enemy_slot* e = &g->enemy_slot[slot];
-  const enemy_ext_tide* t = &g->enemy_ext[slot].tide;
-  if (e->type < EN_RILL || e->type > EN_LOW_BELL || t->serial != e->serial) return nullptr;
-  return t;
-}
-
 // The default chase toward the player (or ahead of the player for a LURKER).
 static void chase(game_state* g, enemy_slot* e, f32* vx, f32* vy) {
   f32 tx = g->x, ty = g->y;
@@ -390,7 +382,7 @@ void enemy_move_tick(game_state* g, f32 dt) {
       if (e->type == EN_RILL && (e->flags & EF_EVENT)) skip = true;
       if ((e->type == EN_SIPHON || e->type == EN_CHORISTER) && e->state != 0) skip = true;
       if (e->type == EN_KNOT) {
-        const enemy_ext_tide* t = tide_record(g, slot);
+        const enemy_ext_tide* t = tide_ext_get(g, slot);
         if (t && t->ext_phase != 0) skip = true;
       }
       if (!skip) {
