@@ -61,6 +61,11 @@ f32 tide_contact(game_state*) { return 0.0f; }
 void tide_nova(game_state*) {}
 void tide_night_reset(game_state*) {}
 void tide_rebase(game_state*, u32, f32) {}
+// No cords and no records while the tide creatures only chase.
+u32 knot_link(game_state*, u32, f32*, f32*, f32*, f32*) { return 0; }
+u32 enemy_ext_valid(const game_state*, u32) { return 0; }
+
+const char* enemy_name(u32) { return "?"; }
 
 // Root creatures have no records yet: their shape is the body circle alone.
 u32 root_circle_hit(game_state* g, u32 slot, u32, f32 x, f32 y, f32 r) {

@@ -55,6 +55,14 @@ f32 tide_contact(game_state* g);
 void tide_nova(game_state* g);
 void tide_night_reset(game_state* g);
 void tide_rebase(game_state* g, u32 axis, f32 shift);
+// For the lower slot of a linked KNOT pair whose cord is warning or taut, the
+// cord's ends and its phase, else 0.
+u32 knot_link(game_state* g, u32 slot, f32* x0, f32* y0, f32* x1, f32* y1);
+// Whether a slot's enemy_ext record belongs to its creature.
+u32 enemy_ext_valid(const game_state* g, u32 slot);
+
+// Bestiary: the display name of an enemy id.
+const char* enemy_name(u32 id);
 
 // Root creatures' own shapes for the weapons' hit tests: 1 when a circle of
 // the creature overlaps (hurting_only: only circles that hurt).
