@@ -332,3 +332,38 @@ TEST(playfield, frame_leaves_the_record_untouched_and_repeats_exactly) {
   EXPECT_GE(ops[1], ops[2]);
   EXPECT_GT(ops[0], ops[2]);
 }
+
+// A damage number is drawn by the option (OFF, BIG, ALL) at level 0 only,
+// not while paused, and hidden under the boss bar only while one is shown.
+TEST(playfield, damage_numbers_by_option_level_bar_and_pause) {
+  struct number_case {
+    u32 option, kind;
+    i32 lod;
+    bool boss, paused;
+    f32 screen_y;  // 93.36: the number's centre row is 70, under the bar
+    bool drawn;
+  };
+  const number_case cases[] = {
+      {2, 0, 0, false, false, 200.0f, true},  {1, 0, 0, false, false, 200.0f, false},
+      {1, 1, 0, false, false, 200.0f, true},  {0, 1, 0, false, false, 200.0f, false},
+      {2, 1, 1, false, false, 200.0f, false}, {2, 1, 0, false, true, 200.0f, false},
+      {2, 1, 0, true, false, 93.36f, false},  {2, 1, 0, false, false, 93.36f, true},
+      {2, 1, 0, true, false, 200.0f, true},
+  };
+  for (const number_case& c : cases) {
+    record r;
+    r.g->meta.opt[OPT_DAMAGE_NUMBERS] = c.option;
+    if (c.boss) put_enemy(r.g, 5, EN_WARDEN, 320.0f, 2000.0f, EF_BOSS);
+    if (c.paused) r.g->overlay = OVERLAY_PAUSED;
+    playfield_frame without = draw_scene(r.g, c.lod);
+    damage_number& d = r.g->dn[3];
+    d.x = 200.0f;
+    d.y = c.screen_y;
+    d.t = 0.4f;
+    d.value = 123;
+    d.kind = c.kind;
+    playfield_frame with = draw_scene(r.g, c.lod);
+    EXPECT_EQ(with.px != without.px, c.drawn) << c.option << " " << c.kind << " " << c.lod << " " << c.boss << " "
+                                              << c.paused << " " << c.screen_y;
+  }
+}
