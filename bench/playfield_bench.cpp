@@ -1,6 +1,8 @@
 // draw_playfield on the benchmark's crowded late night of each night (300
 // enemies, full mote pool, every weapon evolved, the night's boss), with the
-// particle and projectile pools filled up too, at level of detail 0, 1 and 2.
+// particle and projectile pools filled up too, at level of detail 0, 1 and 2;
+// and the first night's scene in the warp that follows a NOVA, whose 200
+// streaking stars are thousands of one-pixel stamps.
 // Counters: ops per frame and ns per op (the time per frame is the
 // benchmark's own).
 #include <benchmark/benchmark.h>
@@ -67,6 +69,27 @@ void bm_playfield(benchmark::State& state) {
       benchmark::Counter((double)ops, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+void bm_playfield_warp(benchmark::State& state) {
+  std::unique_ptr<game_state> g(new game_state());
+  std::unique_ptr<screen_cache> cache(new screen_cache());
+  std::unique_ptr<u32[]> back(new u32[RASTER_PIXELS]);
+  crowded_scene(g.get(), 0);
+  g->warp_t = g->warp_t0 = 0.6f;
+  // Stars rushing past: each moved on by a long step since the last frame.
+  for (warp_star& s : g->warp_star) s.z_prev = s.z + 0.25f;
+  u64 ops = 0, frames = 0;
+  for (auto _ : state) {
+    raster_ops = 0;
+    draw_playfield(g.get(), cache.get(), 0, -1, back.get());
+    ops += raster_ops;
+    frames++;
+    benchmark::DoNotOptimize(back.get());
+  }
+  state.counters["ops_per_frame"] = frames ? (double)ops / (double)frames : 0.0;
+  state.counters["ns_per_op"] = benchmark::Counter((double)ops, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 }  // namespace
 
+BENCHMARK(bm_playfield_warp)->Unit(benchmark::kMicrosecond);
 BENCHMARK(bm_playfield)->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1, 2}})->Unit(benchmark::kMicrosecond);
