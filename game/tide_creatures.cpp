@@ -120,16 +120,19 @@ u32 knot_partner(const game_state* g, u32 slot, const enemy_ext_tide* t) {
 
 }  // namespace
 
-enemy_ext_tide* tide_ext_get(game_state* g, u32 slot) {
+const enemy_ext_tide* tide_ext_get(const game_state* g, u32 slot) {
   if (slot >= ENEMY_SLOTS) return nullptr;
   const enemy_slot* e = &g->enemy_slot[slot];
-  enemy_ext_tide* t = &g->enemy_ext[slot].tide;
+  const enemy_ext_tide* t = &g->enemy_ext[slot].tide;
   return tide_kind(e->type) && t->serial == e->serial ? t : nullptr;
+}
+enemy_ext_tide* tide_ext_get(game_state* g, u32 slot) {
+  return const_cast<enemy_ext_tide*>(tide_ext_get(static_cast<const game_state*>(g), slot));
 }
 
 // ---- Who is busy ----------------------------------------------------------------
 
-u32 knot_link(game_state* g, u32 slot, f32* x0, f32* y0, f32* x1, f32* y1) {
+u32 knot_link(const game_state* g, u32 slot, f32* x0, f32* y0, f32* x1, f32* y1) {
   const enemy_ext_tide* t = tide_ext_get(g, slot);
   if (!t || g->enemy_slot[slot].type != EN_KNOT || !enemy_is_live(&g->enemy_slot[slot])) return 0;
   if (t->ext_phase != CORD_WARNING && t->ext_phase != CORD_TAUT) return 0;

@@ -19,6 +19,7 @@ enum : u32 { CORD_SLACK = 0, CORD_WARNING = 1, CORD_TAUT = 2, RILL_SCATTERING = 
 // The slot's tide record, or null unless the slot holds a tide creature and
 // the record carries its serial.
 enemy_ext_tide* tide_ext_get(game_state* g, u32 slot);
+const enemy_ext_tide* tide_ext_get(const game_state* g, u32 slot);
 
 // 1 when the slot is a RILL, SIPHON, KNOT or CHORISTER and was moved here.
 u32 tide_step(game_state* g, u32 slot, f32* vx, f32* vy, f32 dt);
@@ -41,7 +42,7 @@ f32 tide_contact(game_state* g);
 // apart across the direction ((1, 0) when shorter than 0.001), centred on the
 // point, linked when both came: nothing at the live cap, only the first when
 // it reaches the cap; the first KNOT's slot or -1) and the link.
-u32 knot_link(game_state* g, u32 slot, f32* x0, f32* y0, f32* x1, f32* y1);
+u32 knot_link(const game_state* g, u32 slot, f32* x0, f32* y0, f32* x1, f32* y1);
 i32 knot_pair_spawn(game_state* g, f32 x, f32 y, f32 dirx, f32 diry);
 u32 knot_pair_link(game_state* g, u32 a, u32 b);
 
