@@ -306,4 +306,32 @@ TEST(song_transport, nothing_for_null_pointers_or_no_frames) {
   EXPECT_EQ(out[0], 7);
 }
 
+u32 fnv(u32 h, const void* p, size_t n) {
+  const u8* b = (const u8*)p;
+  for (size_t i = 0; i < n; i++) h = (h ^ b[i]) * 16777619u;
+  return h;
+}
+
+TEST(song_render, every_song_golden) {
+  // The first 10 s of every song id as the audio director plays them. The
+  // hash is the same on every build that plays the game: the armhf build
+  // runs this test too.
+  static song s;
+  static synth sy;
+  static int16_t pcm[2 * 800];
+  u32 h = 2166136261u;
+  for (u32 id = 0; id < SONG_IDS; id++) {
+    song_build(&s, id);
+    synth_init(&sy, 0x54574156u);
+    song_transport tr;
+    song_transport_reset(&tr);
+    song_transport_start(&tr);
+    for (int b = 0; b < 600; b++) {
+      song_render(&tr, &s, &sy, pcm, 800);
+      h = fnv(h, pcm, sizeof pcm);
+    }
+  }
+  EXPECT_EQ(h, 1279888234u);
+}
+
 }  // namespace
