@@ -5,6 +5,8 @@
 
 #include "game/effects.h"
 #include "game/game_standins.h"
+#include "game/motes.h"
+#include "game/rings.h"
 
 // hp, speed, contact, r, resist, xp, colour, draw_size, draw_scale, shadow_r
 extern constexpr enemy_type enemy_types[ENEMY_IDS] = {
@@ -236,8 +238,6 @@ u32 enemy_cull_far(game_state* g) {
 }
 
 u32 enemy_colour(const enemy_slot* e) { return e->type < ENEMY_IDS ? enemy_types[e->type].colour : 0xFFFFFFu; }
-
-u32 enemy_is_live(const enemy_slot* e) { return e->type != 0 && !(e->flags & (EF_DEAD | EF_FADE)); }
 
 u32 enemy_is_foe(const enemy_slot* e) { return e->type != EN_LANTERN && !(e->flags & EF_BOSS); }
 

@@ -10,7 +10,12 @@
 #include "game/enemy_grid.h"
 #include "game/effects.h"
 #include "game/game_standins.h"
+#include "game/enemy_rewards.h"
+#include "game/motes.h"
+#include "game/player_damage.h"
+#include "game/rings.h"
 #include "game/root_creatures.h"
+#include "game/weapons.h"
 #include "platform/raster.h"
 
 spawn_used_list enemy_used_points;
