@@ -88,7 +88,7 @@ i32 song_trigger_cell(synth* s, const song_track* tr, i32 step, i32 channel);
 
 // The mask, offsets and velocities of pattern p (0..15) of a track, wherever
 // the pattern lives: pattern 0 in the track head, the others after the patch.
-// A pattern above 15 reads pattern p mod 16.
+// The pattern is asserted to be 0..15; past the assert, p mod 16 is read.
 struct song_cells {
   u16* mask;
   i8* notes;
