@@ -12,6 +12,7 @@
 #include <string>
 
 #include "audio/audio_director.h"
+#include "game/game_state.h"
 #include "tools/key_script.h"
 
 namespace {
@@ -20,6 +21,8 @@ enum : u32 { TWO_MINUTES = 7200 };
 // About -50 dBFS: far below any music, far above a stray click.
 const double MINUTE_RMS_MIN = 0.003;
 const double CLIPPED_SHARE_MAX = 0.001;
+// Two minutes less the menus and the level-up pages.
+const f32 NIGHT_CLOCK_MIN = 100.0f;
 
 struct render_case {
   const char* name;
@@ -29,12 +32,15 @@ struct render_case {
 class music_render : public ::testing::TestWithParam<render_case> {};
 
 // START opens the night page, RIGHT moves to the night, A takes it and A
-// the first light.
+// the first light. Then A once a second: it takes each level-up offer and
+// chest, which would otherwise hold the night still under a ducked song, and
+// in play sets off a NOVA when one is charged.
 std::string night_keys(int night) {
   std::string k = "10:START";
   u32 f = 20;
   for (int i = 0; i < night; i++, f += 10) k += "," + std::to_string(f) + ":RIGHT";
   k += "," + std::to_string(f + 15) + ":A," + std::to_string(f + 45) + ":A";
+  for (u32 t = f + 105; t <= TWO_MINUTES; t += 60) k += "," + std::to_string(t) + ":A";
   return k;
 }
 
@@ -71,6 +77,8 @@ TEST_P(music_render, every_minute_sounds_and_hardly_clips) {
     EXPECT_EQ(audio_record.music_source, 1u) << c.name;
     EXPECT_EQ(audio_record.director.style, (u32)c.night) << c.name;
     EXPECT_GT(audio_record.director.lead_notes, 0u) << c.name;
+    // The night went on: its clock ran for nearly all of the two minutes.
+    EXPECT_GT(game_record.tl, NIGHT_CLOCK_MIN) << c.name;
   }
 }
 
