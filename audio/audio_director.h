@@ -8,7 +8,7 @@
 
 #include "audio/audio_block.h"
 #include "audio/audio_cues.h"
-#include "audio/audio_standins.h"
+#include "audio/audio_settings.h"
 #include "audio/music_director.h"
 #include "audio/song_composer.h"
 #include "audio/song_player.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "audio/audio_standins.h"
+#include "audio/audio_settings.h"
 #include "platform/frame_types.h"
 #include "platform/rumble.h"
 #include "progress/banking.h"
