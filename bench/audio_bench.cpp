@@ -89,6 +89,9 @@ static void top_up(int heavy) {
 static game_state* worst_case_engine(int heavy) {
   static game_state g;
   std::memset(&g, 0, sizeof g);
+  // The settings at their defaults, as a fresh game has them: adaptive music
+  // and every sound on.
+  audio_settings_load(nullptr, 1);
   audio_init(&g);
   g.screen = SCREEN_RUN;
   g.seed = 1;
