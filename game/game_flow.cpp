@@ -13,7 +13,6 @@
 #include "game/effects.h"
 #include "game/enemies.h"
 #include "game/floor_to_i32.h"
-#include "game/game_standins.h"
 #include "game/game_step.h"
 #include "game/loadout.h"
 #include "game/menu_input.h"

@@ -5,7 +5,6 @@
 #include "audio/audio_director.h"
 #include "audio/audio_settings.h"
 #include "game/enemies.h"
-#include "game/game_standins.h"
 #include "game/weapons.h"
 #include "platform/raster.h"
 #include "platform/rumble.h"

@@ -29,7 +29,6 @@
 #include "audio/speaker_tuning.h"
 #include "game/game_flow.h"
 #include "game/game_queries.h"
-#include "game/game_standins.h"
 #include "game/game_state.h"
 #include "game/game_step.h"
 #include "platform/display.h"
