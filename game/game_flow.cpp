@@ -9,7 +9,6 @@
 
 #include "audio/audio_director.h"
 #include "audio/audio_settings.h"
-#include "audio/audio_standins.h"
 #include "game/bestiary.h"
 #include "game/effects.h"
 #include "game/enemies.h"

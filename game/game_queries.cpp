@@ -4,7 +4,6 @@
 
 #include "audio/audio_director.h"
 #include "audio/audio_settings.h"
-#include "audio/audio_standins.h"
 #include "game/enemies.h"
 #include "game/weapons.h"
 #include "platform/raster.h"
