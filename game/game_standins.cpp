@@ -8,7 +8,6 @@
 #include "game/enemies.h"
 #include "game/enemy_move.h"
 #include "game/game_state.h"
-#include "platform/platform_standins.h"
 #include "platform/raster_add.h"
 #include "platform/rumble.h"
 
