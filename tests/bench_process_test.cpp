@@ -73,9 +73,9 @@ void finish(bench_process* p) {
 }
 
 std::string line_of(const std::string& text, const std::string& start) {
-  size_t p = text.find("\n" + start);
+  size_t p = text.compare(0, start.size(), start) == 0 ? 0 : text.find("\n" + start);
   if (p == std::string::npos) return "<missing>";
-  p++;
+  if (p > 0) p++;
   return text.substr(p, text.find('\n', p) - p);
 }
 

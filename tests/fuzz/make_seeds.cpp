@@ -1,6 +1,6 @@
 // Writes the seed corpora of the fuzz targets from the game's own writers:
 // meta.txt texts of a few records, settings.rumble files of each level, and
-// both as checksum inputs. Usage: fuzz_seeds OUT_DIR
+// both as checksum inputs, and debug keys of each kind. Usage: fuzz_seeds OUT_DIR
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string out = argv[1];
-  for (const char* d : {"", "/meta_parse", "/checksum", "/rumble_settings", "/scratch"})
+  for (const char* d : {"", "/meta_parse", "/checksum", "/rumble_settings", "/debug_query", "/scratch"})
     mkdir((out + d).c_str(), 0755);
 
   meta_progress recs[4];
@@ -98,6 +98,27 @@ int main(int argc, char** argv) {
     }
     put(out + "/rumble_settings/writer_" + std::to_string(level), t);
     put(out + "/checksum/rumble_" + std::to_string(level), std::string("\x01\x03\x40", 3) + t.substr(19));
+  }
+
+  // Debug keys: an f32 value, get (0) or set (1), the key.
+  const struct {
+    float value;
+    char set;
+    const char* key;
+  } keys[] = {
+      {0, 0, "en3_x"},       {0, 0, "en2_part7_hp"}, {0, 0, "mote400_value"}, {0, 0, "w5_cooldown"},
+      {0, 0, "best1_0"},     {0, 0, "dn_newest_dx"}, {0, 0, "lattice"},       {0, 0, "boss_dist"},
+      {0, 0, "rumble_level"}, {0, 0, "music"},       {0, 0, "gold"},          {0, 0, "ach_progress_v"},
+      {1e10f, 1, "xp"},      {-1, 1, "level"},       {300, 1, "t"},           {5000, 1, "x"},
+      {1, 1, "god"},         {9, 1, "chest_n"},      {2, 1, "cd"},            {-3, 1, "hface"},
+  };
+  n = 0;
+  for (const auto& k : keys) {
+    std::string b(4, 0);
+    std::memcpy(&b[0], &k.value, 4);
+    b += k.set;
+    b += k.key;
+    put(out + "/debug_query/key_" + std::to_string(n++), b);
   }
   return 0;
 }
