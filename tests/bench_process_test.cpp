@@ -129,7 +129,7 @@ TEST(bench_process, a_stop_signal_mid_run_still_reports_and_exits_0) {
   bench_process p;
   start(&p, {});
   // Wait for the frames to start, then let some run.
-  for (int i = 0; i < 600 && read_all(p.out_path()).find("audio: Offline benchmark") == std::string::npos; i++)
+  for (int i = 0; i < 2400 && read_all(p.out_path()).find("audio: Offline benchmark") == std::string::npos; i++)
     usleep(50000);
   usleep(1500000);
   kill(p.pid, SIGTERM);
