@@ -20,7 +20,6 @@
 #include "game/nights.h"
 #include "game/stress_path.h"
 #include "platform/file_store.h"
-#include "platform/platform_standins.h"
 #include "platform/raster.h"
 #include "platform/raster_add.h"
 #include "platform/rumble.h"
