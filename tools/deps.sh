@@ -2,6 +2,8 @@
 # Installs what building and testing need on a Debian 12 machine.
 set -euo pipefail
 pkgs=(g++ cmake make libgtest-dev libbenchmark-dev libpng-dev libpixman-1-dev file openssl)
+# tools/bench_callgrind.sh: instruction counts of the benchmark run.
+pkgs+=(valgrind)
 # The fuzz build (tools/fuzz.sh): clang and its libFuzzer and sanitizer runtimes.
 pkgs+=(clang-14 libclang-rt-14-dev)
 "$(dirname "$0")/apt_install.sh" "${pkgs[@]}"
