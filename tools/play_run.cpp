@@ -1,6 +1,7 @@
 #include "tools/play_run.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "game/game_flow.h"
 #include "game/game_state.h"
@@ -17,7 +18,7 @@ int play_run(const play_setup* s) {
   // Flag 2: no progress is loaded and nothing is saved, so a script replays
   // the same frames every time and leaves the data directory as it was.
   game_init(g, s->data_dir, START_NO_SAVE);
-  play_cache = screen_cache{};
+  std::memset(&play_cache, 0, sizeof play_cache);
   screen_cache_update(g, &play_cache);
   int result = 0;
   for (uint32_t f = 1; f <= s->frames; f++) {
