@@ -10,7 +10,7 @@
 #include "platform/rumble.h"
 #include "progress/progress_standins.h"
 #include "progress/run_save.h"
-#include "render/render_standins.h"
+#include "render/frame_dispatch.h"
 
 
 enum { SHAKE_FULL = 0, SHAKE_HALF = 1 };

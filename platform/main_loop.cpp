@@ -40,7 +40,8 @@
 #include "platform/raster_add.h"
 #include "platform/rumble.h"
 #include "platform/raster.h"
-#include "render/render_standins.h"
+#include "render/frame_dispatch.h"
+#include "render/screen_cache.h"
 
 static const char game_id[] = "kolvarine";
 enum : uint32_t { BUILD_NUMBER = 2796338494u };
