@@ -118,11 +118,12 @@ TEST(frame_dispatch, playfield_level_from_the_stats) {
   low.battery = 9;
   f.draw(&low);
   EXPECT_NE(std::memcmp(with_null.data(), f.back.data(), f.back.size() * sizeof(u32)), 0);  // "BAT 9%"
-  for (i32 lod : {1, 2, 5}) {
+  for (i32 lod : {1, 2, 5, -3}) {
     frame_stats s = stats_at(lod);
     f.draw(&s);
-    EXPECT_EQ(lod_last, lod > 2 ? 2 : lod);
+    EXPECT_EQ(lod_last, lod > 2 ? 2 : (lod < 0 ? 0 : lod));
   }
+  EXPECT_EQ(lod_frames[0], counted[0] + 4);
   EXPECT_EQ(lod_frames[1], counted[1] + 1);
   EXPECT_EQ(lod_frames[2], counted[2] + 2);
 }

@@ -105,6 +105,16 @@ TEST(screen_cache, builds_once_and_restores_raster_state) {
   screen_cache_update(g, c.get());
   EXPECT_EQ(c->night_key, 1u);
   EXPECT_EQ(c->night_images[0][479 * RASTER_W] & 0xFFFFFFu, 0x0F0C26u);  // (15, 12, 38)
+
+  // A screen beyond the menus (only the debug query sets one) is drawn as a
+  // run page, so its run layers are built too.
+  g->screen = 8;
+  g->overlay = OVERLAY_PAUSED;
+  g->pause_gen = 5;
+  before = cache_builds;
+  screen_cache_update(g, c.get());
+  EXPECT_EQ(cache_builds.pause, before.pause + 1);
+  EXPECT_EQ(c->pause_key, 5u);
   raster_set_target(nullptr);
 }
 
