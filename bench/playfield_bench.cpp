@@ -16,7 +16,7 @@
 #include "game/weapons.h"
 #include "platform/raster.h"
 #include "render/playfield.h"
-#include "render/render_standins.h"
+#include "render/screen_cache.h"
 
 namespace {
 

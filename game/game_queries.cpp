@@ -9,7 +9,9 @@
 #include "platform/raster.h"
 #include "platform/rumble.h"
 #include "progress/run_image.h"
+#include "progress/run_save.h"
 #include "progress/save_requests.h"
+#include "render/frame_dispatch.h"
 #include "render/render_standins.h"
 
 

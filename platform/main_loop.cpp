@@ -41,7 +41,8 @@
 #include "platform/raster_add.h"
 #include "platform/rumble.h"
 #include "platform/raster.h"
-#include "render/render_standins.h"
+#include "render/frame_dispatch.h"
+#include "render/screen_cache.h"
 
 static const char game_id[] = "kolvarine";
 enum : long { FRAME_NS = 16666666, NS_PER_SECOND = 1000000000 };

@@ -22,7 +22,9 @@
 #include "progress/catalogue.h"
 #include "render/draw_math.h"
 #include "render/enemy_painters.h"
+#include "render/hud_top_bar.h"
 #include "render/render_standins.h"
+#include "render/screen_cache.h"
 #include "render/stroke_painters.h"
 #include "render/world_painters.h"
 

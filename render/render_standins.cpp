@@ -2,45 +2,106 @@
 
 #include <cstring>
 
+#include "platform/font.h"
 #include "platform/frame_types.h"
 #include "platform/raster.h"
 #include "render/playfield.h"
+#include "render/screen_cache.h"
 
-// Until the cache lands: each night image is one flat colour under the HUD
-// band, the same for all four brightness steps.
-void screen_cache_update(const game_state* g, screen_cache* c) {
-  static const u32 flat[5] = {0x0A0820, 0x061220, 0x1A050A, 0x041615, 0x180E05};
-  u32 stage = g->stage <= 4 ? g->stage : 0;
-  u32 key = 5u * (u32)backdrop_variant() + stage + 1u;
-  if (c->night_key == key) return;
-  for (int i = 0; i < 4; i++) {
-    u32* img = c->night_images[i];
-    for (int p = 0; p < RASTER_PIXELS; p++) img[p] = p < RASTER_W * RASTER_HUD_ROWS ? DRAW_STANDIN_HUD : flat[stage];
-    row_uniform_map(img, c->night_rows[i]);
-  }
-  c->night_key = key;
+namespace {
+
+// A stand-in page names itself in the middle of the screen.
+void standin_label(const char* name) { draw_text_centered(&font_heading, 320, 240, name, 0xFFFFFF, 255); }
+
+// The dimmed playfield that every run page's layer starts from, here with
+// the page's name over it.
+void standin_run_layer(const game_state* g, screen_cache* c, u32* layer, const char* name) {
+  draw_playfield(g, c, 0, -1, layer);
+  raster_set_target(layer);
+  fill_rect(0, 0, RASTER_W, RASTER_H, 0x05040F, 150);
+  standin_label(name);
 }
 
-uint32_t draw_frame(const game_state* g, screen_cache* c, const frame_stats* stats, uint32_t* back) {
-  raster_ops = 0;
-  draw_standin_seen_lod = stats ? stats->lod : -1;
-  if (g->screen == SCREEN_RUN) {
-    i32 lod = stats ? stats->lod : 0;
-    draw_playfield(g, c, lod < 0 ? 0 : lod, stats ? stats->battery : -1, back);
-    return raster_ops + draw_standin_extra_ops;
-  }
+void standin_copy(u32* back, const u32* layer) {
+  std::memcpy(back, layer, RASTER_PIXELS * sizeof(u32));
   raster_set_target(back);
-  std::memset(back, 0, RASTER_W * RASTER_H * sizeof(uint32_t));
-  fill_rect(0, 0, RASTER_W, RASTER_HUD_ROWS, DRAW_STANDIN_HUD, 255);
-  back[(int)DRAW_STANDIN_MARK_Y * (int)RASTER_W + (int)DRAW_STANDIN_MARK_X] = DRAW_STANDIN_MARK;
-  return raster_ops + draw_standin_extra_ops;
 }
 
-uint32_t draw_standin_extra_ops;
-int32_t draw_standin_seen_lod;
+}  // namespace
 
-uint32_t lod_frames[3];
-uint32_t peak_guard_frames;
+void draw_title_layer(const game_state*, screen_cache* c) {
+  u32* img = c->title_layer;
+  std::memset(img, 0, RASTER_PIXELS * sizeof(u32));
+  for (int p = 0; p < RASTER_W * RASTER_HUD_ROWS; p++) img[p] = DRAW_STANDIN_HUD;
+  img[(int)DRAW_STANDIN_MARK_Y * (int)RASTER_W + (int)DRAW_STANDIN_MARK_X] = DRAW_STANDIN_MARK;
+  row_uniform_map(img, c->title_rows);
+}
+
+void draw_ngplus_prompt(const game_state*, screen_cache*) {
+  fill_rect(120, 180, 400, 120, 0x07061A, 230);
+  standin_label("NEW GAME +?");
+}
+
+void draw_title(const game_state* g, screen_cache* c, const frame_stats*, uint32_t* back) {
+  if (c->title_key != g->title_gen) screen_cache_update(g, c);
+  backdrop_copy(back, c->title_layer, c->title_rows);
+  raster_set_target(back);
+}
+
+void draw_pause(const game_state* g, screen_cache* c) { standin_run_layer(g, c, c->pause_layer, "PAUSED"); }
+void draw_results(const game_state* g, screen_cache* c) { standin_run_layer(g, c, c->results_layer, "RESULTS"); }
+
+void draw_pause_page(const game_state* g, screen_cache* c, const frame_stats*, uint32_t* back) {
+  if (c->pause_key != g->pause_gen) screen_cache_update(g, c);
+  standin_copy(back, c->pause_layer);
+}
+
+void draw_results_page(const game_state* g, screen_cache* c, uint32_t* back) {
+  if (c->results_key != g->results_gen) screen_cache_update(g, c);
+  standin_copy(back, c->results_layer);
+}
+
+void draw_ready_countdown(const game_state*) {}
+void draw_build_view(const game_state*, const screen_cache*) {}
+
+void draw_levelup_layer(const game_state* g, screen_cache* c) { standin_run_layer(g, c, c->overlay_layer, "LEVEL UP"); }
+
+void draw_chest_layers(const game_state* g, screen_cache* c) {
+  standin_run_layer(g, c, c->overlay_layer, "");
+  std::memcpy(c->chest_cards, c->overlay_layer, RASTER_PIXELS * sizeof(u32));
+  raster_set_target(c->chest_cards);
+  standin_label("CHEST");
+}
+
+void draw_offer_footer(const game_state* g, screen_cache* c, uint32_t* back) {
+  if (c->page_key != g->page_gen) screen_cache_update(g, c);
+  standin_copy(back, c->overlay_layer);
+}
+
+void draw_chest_reveal(const game_state* g, screen_cache* c, uint32_t* back) {
+  if (c->page_key != g->page_gen) screen_cache_update(g, c);
+  standin_copy(back, c->chest_cards);
+}
+
+void draw_nights_layer(const game_state*, screen_cache*) { standin_label("NIGHTS"); }
+void draw_charsel_layer(const game_state*, screen_cache*) { standin_label("CHARSEL"); }
+void draw_shop_layer(const game_state*, screen_cache*) { standin_label("POWER UPS"); }
+void draw_collection_layer(const game_state*, screen_cache*) { standin_label("COLLECTION"); }
+void draw_achievements_layer(const game_state*, screen_cache*) { standin_label("ACHIEVEMENTS"); }
+void draw_nights_page(const game_state*, const screen_cache*) {}
+void draw_charsel_page(const game_state*, const screen_cache*) {}
+void draw_shop_page(const game_state*, const screen_cache*) {}
+void draw_collection_page(const game_state*, const screen_cache*) {}
+void draw_options_page(const game_state*, const screen_cache*) { standin_label("OPTIONS"); }
+
+void draw_achievement_panel(const game_state*) {}
+
+// A dark card with a square in a colour of its own per id.
+void draw_item_icon(u32 id) {
+  fill_rect(0, 40, 80, 80, 0x0B0A22, 255);
+  fill_rect(24, 64, 32, 32, color_from_hue((f32)(id % 53u) / 53.0f), 255);
+}
+void draw_item_icon_detail(u32 k) { draw_item_icon(31u + k); }
 
 i32 backdrop_variant() { return 0; }
 void draw_backdrop(const game_state*, i32) {}
@@ -48,6 +109,10 @@ const u32* backdrop_palette(i32) {
   static const u32 none[7] = {0, 0, 0, 0, 0, 0, 0};
   return none;
 }
+void backdrop_gradient_colours(i32, i32, i32 out[6]) {
+  for (int i = 0; i < 6; i++) out[i] = 0;
+}
+void generate_backdrop_tile(i32, i32) {}
 
 void thick_line(u32, i32, f32, f32, f32, f32, f32) {}
 
@@ -57,5 +122,4 @@ u32 draw_enemy_shape(const game_state*, const enemy_slot*, i32, f32, f32, f32, f
 void draw_specials_world(const game_state*, i32, f32, f32) {}
 void draw_special_telegraphs(const game_state*, f32, f32) {}
 void draw_orchard_twigs(const game_state*, f32, f32) {}
-
-void draw_hud_top_bar(const game_state*, screen_cache*, i32) {}
+void draw_special_portrait(const game_state*, u32, f32, f32) {}

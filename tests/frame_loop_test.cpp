@@ -7,6 +7,7 @@
 
 #include "game/game_state.h"
 #include "platform/main_loop.h"
+#include "render/frame_dispatch.h"
 #include "render/render_standins.h"
 #include "tests/loop_harness.h"
 #include "tests/temp_dir.h"
@@ -247,7 +248,7 @@ TEST(frame_loop, level_of_detail_follows_the_op_count_only_inside_a_run) {
   h.events[121] = {{KEY_ESC, 1}};
   std::map<int, int32_t> seen;  // frame -> level the frame was drawn at
   h.on_frame = [&](int f) {
-    seen[f - 1] = draw_standin_seen_lod;
+    seen[f - 1] = draw_frame_asked_lod;
     if (f == 40) {  // 39 heavy frames on the title, then into a run
       game_record.screen = SCREEN_RUN;
       game_record.overlay = OVERLAY_NONE;
@@ -257,9 +258,9 @@ TEST(frame_loop, level_of_detail_follows_the_op_count_only_inside_a_run) {
     if (f == 80) game_record.screen = SCREEN_TITLE;  // out again
     if (f == 81) game_record.screen = SCREEN_RUN;    // and back: counting starts over
   };
-  draw_standin_extra_ops = 300000;
+  draw_frame_extra_ops = 300000;
   loop_run(&h);
-  draw_standin_extra_ops = 0;
+  draw_frame_extra_ops = 0;
   EXPECT_EQ(seen[39], 0);  // heavy frames on the title count for nothing
   EXPECT_EQ(seen[69], 0);  // frames 40..69 are the 30 heavy frames in the run
   EXPECT_EQ(seen[70], 1);

@@ -13,7 +13,7 @@
 #include "platform/frame_types.h"
 #include "platform/raster.h"
 #include "render/playfield.h"
-#include "render/render_standins.h"
+#include "render/screen_cache.h"
 
 // A zeroed run record at camera (0, 0) with the player at the screen point
 // (320, 260), full health and nothing in the world.

@@ -7,7 +7,8 @@
 #include "game/game_state.h"
 #include "game/game_step.h"
 #include "platform/frame_types.h"
-#include "render/render_standins.h"
+#include "render/frame_dispatch.h"
+#include "render/screen_cache.h"
 #include "tools/frame_png.h"
 
 static u32 play_back[RASTER_PIXELS];

@@ -1,0 +1,247 @@
+// The screen cache: icon reduction, what each update builds and leaves
+// alone, the raster state it restores, and that a long-lived cache shows the
+// same pixels as a fresh one along a path through every screen (a change of
+// what a layer shows without its generation counter raised shows up here).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "game/game_flow.h"
+#include "game/game_step.h"
+#include "platform/frame_types.h"
+#include "platform/raster.h"
+#include "render/frame_dispatch.h"
+#include "render/screen_cache.h"
+#include "tests/playfield_fixture.h"
+
+namespace {
+
+std::unique_ptr<screen_cache> zeroed_cache() { return std::unique_ptr<screen_cache>(new screen_cache()); }
+std::unique_ptr<game_state> title_record() {
+  std::unique_ptr<game_state> g(new game_state());
+  game_init(g.get(), nullptr, START_NO_SAVE);
+  return g;
+}
+
+bool same_counts(const screen_cache_build_counts& a, const screen_cache_build_counts& b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+}  // namespace
+
+// A uniform card reduces to the pushed colour of its average; black and white
+// stay put after the clamp.
+TEST(screen_cache, icon_reduction_fixtures) {
+  struct reduce_case {
+    u32 card, large, small;
+  };
+  const reduce_case cases[] = {
+      {0x808080, 0xA3A39C, 0xDDDECB},
+      {0x000000, 0x000000, 0x000000},
+      {0xFFFFFF, 0xFFFFFF, 0xFFFFFF},
+      {CARD_COLOUR, CARD_COLOUR, CARD_COLOUR},
+  };
+  std::vector<u32> canvas(RASTER_PIXELS, 0x123456u);
+  std::vector<u32> large(ICON_PX * ICON_PX), small(SMALL_ICON_PX * SMALL_ICON_PX);
+  for (const reduce_case& c : cases) {
+    for (int y = (int)ICON_CANVAS_Y; y < (int)ICON_CANVAS_Y + (int)ICON_CANVAS_PX; y++)
+      for (int x = 0; x < (int)ICON_CANVAS_PX; x++) canvas[y * RASTER_W + x] = c.card;
+    icon_reduce_large(canvas.data(), large.data());
+    icon_reduce_small(canvas.data(), small.data());
+    for (u32 p : large) ASSERT_EQ(p, c.large) << std::hex << c.card;
+    for (u32 p : small) ASSERT_EQ(p, c.small) << std::hex << c.card;
+  }
+  // Blocks: 2 x 2 rounded, (sum + 2) / 4, then pushed: a block of 0, 0, 0, 2
+  // averages 1 (from 0.5 rounded up), and 11 + ((1 - 11) x 333 >> 8) < 0.
+  for (int y = (int)ICON_CANVAS_Y; y < (int)ICON_CANVAS_Y + 2; y++)
+    for (int x = 0; x < 2; x++) canvas[y * RASTER_W + x] = 0;
+  canvas[(ICON_CANVAS_Y + 1) * RASTER_W + 1] = 0x02020B;  // blue (11 + 0 + 0 + 0 + 2) / 4 = 3
+  icon_reduce_large(canvas.data(), large.data());
+  EXPECT_EQ(large[0], 0u);
+  EXPECT_EQ(large[1], CARD_COLOUR);
+}
+
+// The first update builds the icons, night images, menu backdrop and the
+// title; a second with nothing changed builds nothing; the raster target and
+// the op count come back as they were.
+TEST(screen_cache, builds_once_and_restores_raster_state) {
+  auto owner = title_record();
+  game_state* g = owner.get();
+  auto c = zeroed_cache();
+  std::vector<u32> elsewhere(RASTER_PIXELS, 0u);
+  raster_set_target(elsewhere.data());
+  raster_ops = 12345;
+  screen_cache_build_counts before = cache_builds;
+  screen_cache_update(g, c.get());
+  EXPECT_EQ(raster_get_target(), elsewhere.data());
+  EXPECT_EQ(raster_ops, 12345u);
+  EXPECT_EQ(cache_builds.icons, before.icons + 1);
+  EXPECT_EQ(cache_builds.night, before.night + 1);
+  EXPECT_EQ(cache_builds.menu_backdrop, before.menu_backdrop + 1);
+  EXPECT_EQ(cache_builds.title, before.title + 1);
+  EXPECT_EQ(c->night_key, 1u);
+  EXPECT_EQ(c->title_key, g->title_gen);
+  for (u32 p : elsewhere) ASSERT_EQ(p, 0u);
+
+  before = cache_builds;
+  screen_cache_update(g, c.get());
+  EXPECT_TRUE(same_counts(before, cache_builds));
+  EXPECT_EQ(raster_ops, 12345u);
+
+  // A stage change rebuilds only the night images, from its own gradient.
+  g->stage = 2;
+  before = cache_builds;
+  screen_cache_update(g, c.get());
+  screen_cache_build_counts want = before;
+  want.night++;
+  EXPECT_TRUE(same_counts(want, cache_builds));
+  EXPECT_EQ(c->night_key, 3u);
+  EXPECT_EQ(c->night_images[0][479 * RASTER_W] & 0xFFFFFFu, 0x26080Du);  // (38, 8, 13)
+  EXPECT_EQ(c->night_images[3][479 * RASTER_W] & 0xFFFFFFu, 0x170508u);  // (23, 5, 8)
+  g->stage = 9;  // beyond the nights: the first night's rows
+  screen_cache_update(g, c.get());
+  EXPECT_EQ(c->night_key, 1u);
+  EXPECT_EQ(c->night_images[0][479 * RASTER_W] & 0xFFFFFFu, 0x0F0C26u);  // (15, 12, 38)
+
+  // A screen beyond the menus (only the debug query sets one) is drawn as a
+  // run page, so its run layers are built too.
+  g->screen = 8;
+  g->overlay = OVERLAY_PAUSED;
+  g->pause_gen = 5;
+  before = cache_builds;
+  screen_cache_update(g, c.get());
+  EXPECT_EQ(cache_builds.pause, before.pause + 1);
+  EXPECT_EQ(c->pause_key, 5u);
+  raster_set_target(nullptr);
+}
+
+// The night images carry the slot boxes and the XP track under the HUD.
+TEST(screen_cache, night_images_hold_the_hud_frame) {
+  auto owner = title_record();
+  auto c = zeroed_cache();
+  screen_cache_update(owner.get(), c.get());
+  const u32* img = c->night_images[1];
+  for (int x : {4, 27, 30, 612, 635}) EXPECT_EQ(img[2 * RASTER_W + x] & 0xFFFFFFu, 0x2A2547u) << x;
+  for (int x : {0, 300, 639})
+    for (int y = 35; y < 39; y++) EXPECT_EQ(img[y * RASTER_W + x] & 0xFFFFFFu, 0x1A1640u) << x << "," << y;
+  EXPECT_NE(img[2 * RASTER_W + 160] & 0xFFFFFFu, 0x2A2547u);  // between the two groups of boxes
+  // Dimmed icons are the icons with every channel divided by 5.
+  for (u32 k : {0u, 8u, 16u, 28u}) {
+    u32 src = k <= 7 ? k : (k <= 15 ? k + 15 : k - 8);
+    for (u32 i = 0; i < ICON_PX * ICON_PX; i += 37) {
+      u32 p = c->icons[src * ICON_PX * ICON_PX + i], d = c->dim_icons[k * ICON_PX * ICON_PX + i];
+      EXPECT_EQ(d, ((p >> 16 & 0xFF) / 5) << 16 | ((p >> 8 & 0xFF) / 5) << 8 | (p & 0xFF) / 5) << k;
+    }
+  }
+}
+
+// Opening the NEW GAME + prompt and cancelling it leaves the title layer
+// as it was; the overlay layer no longer holds a level-up page.
+TEST(screen_cache, new_game_plus_prompt_keeps_the_title) {
+  auto owner = title_record();
+  game_state* g = owner.get();
+  auto c = zeroed_cache();
+  screen_cache_update(g, c.get());
+  std::vector<u32> title(c->title_layer, c->title_layer + RASTER_PIXELS);
+  c->page_key = g->page_gen;
+  g->ng_ask = 1;  // as the title's NEW GAME + item sets it
+  screen_cache_build_counts before = cache_builds;
+  screen_cache_update(g, c.get());
+  EXPECT_EQ(cache_builds.ngplus, before.ngplus + 1);
+  EXPECT_EQ(c->ngplus_valid, 1u);
+  EXPECT_EQ(c->page_key, (u32)CACHE_KEY_STALE);
+  screen_cache_update(g, c.get());
+  EXPECT_EQ(cache_builds.ngplus, before.ngplus + 1);
+
+  frame_info info = {};
+  game_step(g, &info, KEY_BIT_B | KEY_BIT_B << 16);
+  ASSERT_EQ(g->ng_ask, 0u);
+  screen_cache_update(g, c.get());
+  EXPECT_EQ(c->ngplus_valid, 0u);
+  EXPECT_EQ(cache_builds.title, before.title);
+  EXPECT_EQ(std::memcmp(title.data(), c->title_layer, title.size() * sizeof(u32)), 0);
+}
+
+// Menu layers follow menu_gen, the mode and the look; the thumbnails are
+// built on the enemies page once per key.
+TEST(screen_cache, menu_layer_and_thumbnails) {
+  auto owner = title_record();
+  game_state* g = owner.get();
+  auto c = zeroed_cache();
+  g->screen = SCREEN_SHOP;
+  screen_cache_update(g, c.get());
+  screen_cache_build_counts before = cache_builds;
+  screen_cache_update(g, c.get());
+  EXPECT_TRUE(same_counts(before, cache_builds));
+  g->menu_gen++;
+  screen_cache_update(g, c.get());
+  EXPECT_EQ(cache_builds.menu, before.menu + 1);
+  g->screen = SCREEN_COLLECTION;
+  g->coll_tab = 1;
+  screen_cache_update(g, c.get());
+  EXPECT_EQ(cache_builds.menu, before.menu + 2);
+  EXPECT_EQ(cache_builds.thumbs, before.thumbs + 1);
+  EXPECT_EQ(c->thumb_key, 1u);
+  g->menu_gen++;
+  screen_cache_update(g, c.get());
+  EXPECT_EQ(cache_builds.thumbs, before.thumbs + 1);
+  // A drawn enemy leaves marks on its thumbnail; the empty id 0 stays card.
+  int marked = 0;
+  for (u32 i = 0; i < THUMB_PX * THUMB_PX; i++) marked += c->thumbs[1 * THUMB_PX * THUMB_PX + i] != CARD_COLOUR;
+  EXPECT_GT(marked, 20);
+  for (u32 i = 0; i < THUMB_PX * THUMB_PX; i++) ASSERT_EQ(c->thumbs[i], 0u);
+}
+
+// A path through every screen. At chosen frames the long-lived cache and a
+// zeroed one must give the same pixels on the title, menu and pause pages.
+TEST(screen_cache, incremental_cache_matches_a_fresh_one) {
+  auto owner = title_record();
+  game_state* g = owner.get();
+  g->start_flags |= START_ALL_NIGHTS;
+  auto live = zeroed_cache();
+  auto fresh = zeroed_cache();
+  std::vector<u32> a(RASTER_PIXELS), b(RASTER_PIXELS);
+  struct press {
+    u32 tick, keys;
+  };
+  const press script[] = {
+      {20, KEY_BIT_DOWN},   {40, KEY_BIT_A},     {60, KEY_BIT_RIGHT}, {80, KEY_BIT_B},      // POWER UPS
+      {100, KEY_BIT_DOWN},  {120, KEY_BIT_A},    {140, KEY_BIT_R1},   {160, KEY_BIT_RIGHT},  // COLLECTION
+      {170, KEY_BIT_L1},    {180, KEY_BIT_B},    {200, KEY_BIT_DOWN}, {220, KEY_BIT_A},
+      {240, KEY_BIT_DOWN},  {260, KEY_BIT_B},    {280, KEY_BIT_DOWN}, {300, KEY_BIT_A},     // OPTIONS
+      {320, KEY_BIT_RIGHT}, {330, KEY_BIT_LEFT}, {340, KEY_BIT_B},    {360, KEY_BIT_START},  // NIGHTS
+      {380, KEY_BIT_RIGHT}, {390, KEY_BIT_LEFT}, {400, KEY_BIT_A},    {420, KEY_BIT_LEFT},  // CHARSEL
+      {440, KEY_BIT_A},     {700, KEY_BIT_START}, {720, KEY_BIT_DOWN}, {740, KEY_BIT_DOWN},  // PAUSED
+      {760, KEY_BIT_UP},    {780, KEY_BIT_START}, {900, KEY_BIT_START}, {920, KEY_BIT_DOWN},
+      {940, KEY_BIT_A},     {960, KEY_BIT_DOWN},  {980, KEY_BIT_B},    {1000, KEY_BIT_UP},
+      {1020, KEY_BIT_START}, {1080, KEY_BIT_START}, {1085, KEY_BIT_DOWN}, {1090, KEY_BIT_DOWN},   // ABANDON
+      {1095, KEY_BIT_DOWN},  {1100, KEY_BIT_A},     {1110, KEY_BIT_A},    {1200, KEY_BIT_B},       // RESULTS
+  };
+  std::set<u32> compared;
+  frame_info info = {};
+  size_t next = 0;
+  for (u32 tick = 0; tick < 1300; tick++) {
+    u32 keys = 0;
+    if (next < sizeof script / sizeof script[0] && script[next].tick == tick) keys = script[next++].keys;
+    game_step(g, &info, keys | keys << 16);
+    screen_cache_update(g, live.get());
+    draw_frame(g, live.get(), nullptr, a.data());
+    // The pages of a running night keep a snapshot of the playfield, which
+    // moves on under them; the title, menus and PAUSED are compared.
+    bool layer_page = g->screen != SCREEN_RUN || g->overlay == OVERLAY_PAUSED || g->overlay == OVERLAY_OPTIONS;
+    if (!layer_page || (tick % 10 != 0 && keys == 0)) continue;
+    std::memset(fresh.get(), 0, sizeof(screen_cache));
+    screen_cache_update(g, fresh.get());
+    draw_frame(g, fresh.get(), nullptr, b.data());
+    compared.insert(game_mode_index(g));
+    ASSERT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(u32)), 0)
+        << "tick " << tick << " mode " << game_mode_names[game_mode_index(g)];
+  }
+  raster_set_target(nullptr);
+  std::string seen;
+  for (u32 m : compared) seen += std::string(game_mode_names[m]) + " ";
+  for (u32 m : {0u, 2u, 9u, 10u, 11u, 12u, 13u, 14u}) EXPECT_TRUE(compared.count(m)) << game_mode_names[m] << " not reached: " << seen;
+}
