@@ -312,6 +312,39 @@ TEST(enemy_painters, gnat_flicker_and_elite_brightness) {
   EXPECT_TRUE(got.px == want.px);
 }
 
+// A WISP's trail of radii 5, 4, 3 at 0.3, 0.2, 0.1 x density lies 6, 12 and
+// 18 px behind the mark direction: the motion when faster than 1 px/s,
+// (1, 0) when slower, none at all when standing still.
+TEST(enemy_painters, wisp_trail_behind_the_mark_direction) {
+  const struct {
+    f32 vx, vy;
+    f32 ux, uy;
+    bool trail;
+  } cases[] = {
+      {0.0f, 50.0f, 0.0f, 1.0f, true},
+      {-30.0f, -40.0f, -0.6f, -0.8f, true},
+      {0.0f, 0.8f, 1.0f, 0.0f, true},
+      {0.0f, 0.0f, 0.0f, 0.0f, false},
+  };
+  const f32 density = 0.9f;
+  for (const auto& c : cases) {
+    record r;
+    put_enemy(r.g, 0, EN_WISP, 200.0f, 200.0f);
+    r.g->enemy_slot[0].vx = c.vx;
+    r.g->enemy_slot[0].vy = c.vy;
+    const u32 colour = enemy_draw_colour(r.g, &r.g->enemy_slot[0]);
+    canvas got;
+    draw_enemy_sprite(r.g, &r.g->enemy_slot[0], 0, 0, 200.0f, 200.0f, density);
+    canvas want;
+    stamp((i32)enemy_types[EN_WISP].draw_size, colour, 200.0f, 200.0f, enemy_types[EN_WISP].draw_scale * density);
+    const i32 radii[3] = {5, 4, 3};
+    const f32 ks[3] = {0.3f, 0.2f, 0.1f};
+    for (int j = 1; c.trail && j <= 3; j++)
+      stamp(radii[j - 1], colour, 200.0f - 6.0f * (f32)j * c.ux, 200.0f - 6.0f * (f32)j * c.uy, ks[j - 1] * density);
+    EXPECT_TRUE(got.px == want.px) << c.vx << "," << c.vy;
+  }
+}
+
 // ---- Whole frames -----------------------------------------------------------------------
 
 TEST(playfield, frame_leaves_the_record_untouched_and_repeats_exactly) {
