@@ -194,6 +194,46 @@ TEST(playfield, boss_bar_track_and_fill) {
   EXPECT_NE(px_at(g, 400, 50), 0x2A2547u);
 }
 
+// Paused, or on the LEVELUP, CHEST and RESULTS pages, the boss bar is left
+// out; in DYING and in RESULTS after a death the player's orb and its health
+// bar are; floating texts are drawn in every case.
+TEST(playfield, what_each_run_mode_leaves_out) {
+  const struct {
+    const char* what;
+    u32 rmode, overlay, died;
+    bool boss_bar, orb;
+  } cases[] = {
+      {"playing", RMODE_PLAYING, OVERLAY_NONE, 0, true, true},
+      {"paused", RMODE_PLAYING, OVERLAY_PAUSED, 0, false, true},
+      {"level-up lead-in", RMODE_LEVELUP_LEAD, OVERLAY_NONE, 0, true, true},
+      {"level-up page", RMODE_LEVELUP, OVERLAY_NONE, 0, false, true},
+      {"chest page", RMODE_CHEST, OVERLAY_NONE, 0, false, true},
+      {"results at dawn", RMODE_RESULTS, OVERLAY_NONE, 0, false, true},
+      {"results after death", RMODE_RESULTS, OVERLAY_NONE, 1, false, false},
+      {"dying", RMODE_DYING, OVERLAY_NONE, 1, true, false},
+  };
+  for (const auto& c : cases) {
+    record r;
+    r.g->rmode = c.rmode;
+    r.g->overlay = c.overlay;
+    r.g->died = c.died;
+    put_enemy(r.g, 3, EN_WARDEN, 320.0f, 2000.0f, EF_BOSS);
+    r.g->enemy_slot[3].hp = 50.0f;  // the track shows right of the middle
+    playfield_frame without = draw_scene(r.g, 0);
+    EXPECT_EQ(px_at(without, 400, 50) == 0x2A2547u, c.boss_bar) << c.what;
+    EXPECT_EQ(px_at(without, 310, 279) == 0xFF3040u, c.orb) << c.what;
+    popup& p = r.g->popup[0];
+    p.x = 100.0f;
+    p.y = 300.0f;
+    p.age = 0.1f;
+    p.life = 1.0f;
+    p.colour = 0xFFFFFF;
+    std::memcpy(p.text, "HI", 3);
+    playfield_frame with = draw_scene(r.g, 0);
+    EXPECT_TRUE(with.px != without.px) << c.what;
+  }
+}
+
 // ---- Stroke helpers -------------------------------------------------------------------
 
 TEST(strokes, pointer_draws_only_for_near_targets_off_screen) {
