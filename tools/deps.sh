@@ -1,7 +1,16 @@
 #!/usr/bin/env bash
-# Installs what building and testing need on a Debian 12 machine.
+# Installs what building and testing need on a Debian 12 machine; with
+# "armhf", also the cross compiler and qemu-arm for the handheld's build.
+#
+#   tools/deps.sh [armhf]
 set -euo pipefail
 pkgs=(g++ cmake make libgtest-dev libbenchmark-dev libpng-dev libpixman-1-dev file)
+if [ "${1:-}" = armhf ]; then
+  pkgs+=(g++-arm-linux-gnueabihf gcc-arm-linux-gnueabihf libc6-dev-armhf-cross qemu-user)
+elif [ $# -gt 0 ]; then
+  echo "usage: $0 [armhf]" >&2
+  exit 2
+fi
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

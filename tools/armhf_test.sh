@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# The handheld's build, tested on this machine: cross-builds everything for
+# armhf against a sysroot of Debian's armhf libraries (kept in the build tree,
+# so a second run reuses it), runs the whole test suite under qemu-arm, and
+# plays the fixed scripted runs of tools/hash_runs.sh on the host's kv_play
+# and on the armhf one. Any difference between the two fails: a run must
+# replay alike on both.
+#
+#   tools/armhf_test.sh [HOST_BUILD [ARMHF_BUILD]]   (defaults: build, build-armhf)
+#
+# HOST_BUILD must hold a full host build (its tools/kv_play).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+host=${1:-build}
+arm=${2:-build-armhf}
+jobs=$(nproc)
+[ -x "$host/tools/kv_play" ] || { echo "armhf_test: no $host/tools/kv_play; build the host first" >&2; exit 1; }
+
+tools/deps.sh armhf
+mkdir -p "$arm"
+sysroot=$(cd "$arm" && pwd)/sysroot
+tools/armhf_sysroot.sh "$sysroot"
+cmake -S . -B "$arm" -DCMAKE_TOOLCHAIN_FILE=cmake/armhf.cmake -DKV_ARMHF_SYSROOT="$sysroot" \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$arm" -j"$jobs"
+file "$arm/kolvarine" | grep -q "ARM, EABI5.*statically linked" ||
+  { echo "armhf_test: $arm/kolvarine is not a static armhf program"; exit 1; }
+(cd "$arm" && ctest --output-on-failure -j"$jobs")
+
+emulator=(qemu-arm -L /usr/arm-linux-gnueabihf -E "LD_LIBRARY_PATH=$sysroot/usr/lib/arm-linux-gnueabihf")
+tools/hash_runs.sh "$host/tools/kv_play" >"$arm/runs-host.txt"
+tools/hash_runs.sh "${emulator[@]}" "$arm/tools/kv_play" >"$arm/runs-armhf.txt"
+if ! diff -u "$arm/runs-host.txt" "$arm/runs-armhf.txt"; then
+  echo "armhf_test: the scripted runs differ between the host and armhf (above, - host, + armhf)" >&2
+  exit 1
+fi
+echo "armhf_test: $(grep -c '^play: ' "$arm/runs-host.txt") summaries of $(grep -c '^== ' "$arm/runs-host.txt") runs agree"
