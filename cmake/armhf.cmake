@@ -15,7 +15,9 @@ set(CMAKE_C_COMPILER arm-linux-gnueabihf-gcc)
 set(CMAKE_CXX_COMPILER arm-linux-gnueabihf-g++)
 set(CMAKE_LIBRARY_ARCHITECTURE arm-linux-gnueabihf)
 
-set(kv_arm_flags "-march=armv7-a -mfpu=neon-vfpv4 -mfloat-abi=hard")
+# -Wno-psabi: GCC notes at many uses of standard-library types that GCC
+# before 7.1 passed them differently; nothing here links with code that old.
+set(kv_arm_flags "-march=armv7-a -mfpu=neon-vfpv4 -mfloat-abi=hard -Wno-psabi")
 set(CMAKE_C_FLAGS_INIT "${kv_arm_flags}")
 set(CMAKE_CXX_FLAGS_INIT "${kv_arm_flags}")
 

@@ -17,15 +17,18 @@ jobs=$(nproc)
 [ -x "$host/tools/kv_play" ] || { echo "armhf_test: no $host/tools/kv_play; build the host first" >&2; exit 1; }
 
 tools/deps.sh armhf
+t0=$SECONDS
 mkdir -p "$arm"
 sysroot=$(cd "$arm" && pwd)/sysroot
 tools/armhf_sysroot.sh "$sysroot"
 cmake -S . -B "$arm" -DCMAKE_TOOLCHAIN_FILE=cmake/armhf.cmake -DKV_ARMHF_SYSROOT="$sysroot" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$arm" -j"$jobs"
+t1=$SECONDS
 file "$arm/kolvarine" | grep -q "ARM, EABI5.*statically linked" ||
   { echo "armhf_test: $arm/kolvarine is not a static armhf program"; exit 1; }
 (cd "$arm" && ctest --output-on-failure -j"$jobs")
+t2=$SECONDS
 
 emulator=(qemu-arm -L /usr/arm-linux-gnueabihf -E "LD_LIBRARY_PATH=$sysroot/usr/lib/arm-linux-gnueabihf")
 tools/hash_runs.sh "$host/tools/kv_play" >"$arm/runs-host.txt"
@@ -35,3 +38,5 @@ if ! diff -u "$arm/runs-host.txt" "$arm/runs-armhf.txt"; then
   exit 1
 fi
 echo "armhf_test: $(grep -c '^play: ' "$arm/runs-host.txt") summaries of $(grep -c '^== ' "$arm/runs-host.txt") runs agree"
+echo "armhf_test: sysroot and cross build $((t1 - t0)) s, tests under qemu-arm $((t2 - t1)) s," \
+  "scripted runs $((SECONDS - t2)) s"

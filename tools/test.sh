@@ -7,13 +7,18 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/deps.sh
 jobs=$(nproc)
+t0=$SECONDS
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"
 file build/kolvarine | grep -q "statically linked" || { echo "kolvarine is not statically linked"; exit 1; }
 (cd build && ctest --output-on-failure -j"$jobs")
+t1=$SECONDS
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_SANITIZE=ON >/dev/null
 cmake --build build-asan -j"$jobs" --target kv_tests
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:halt_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd build-asan && ctest --output-on-failure -j"$jobs")
+t2=$SECONDS
 tools/armhf_test.sh build build-armhf
+echo "test.sh: host build and tests $((t1 - t0)) s, sanitizer build and tests $((t2 - t1)) s," \
+  "armhf $((SECONDS - t2)) s"
