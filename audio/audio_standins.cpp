@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "audio/audio_block.h"
 #include "game/game_state.h"
 
 void audio_link_start(audio_link_state* s, const char*, const char*) {
@@ -16,7 +17,7 @@ void audio_link_stop(audio_link_state* s) { s->playing = 0; }
 void speaker_tuning_init(speaker_tuning_state* s, int, uint32_t preset) { s->preset = preset > 3 ? 0 : preset; }
 void speaker_tuning_process(speaker_tuning_state*, int16_t*, int) {}
 
-void audio_render_block(game_state*, int16_t* out) { std::memset(out, 0, 800 * 2 * sizeof(int16_t)); }
+void audio_render_block(game_state*, int16_t* out) { std::memset(out, 0, AUDIO_BLOCK_FRAMES * AUDIO_CHANNELS * sizeof(int16_t)); }
 int file_work_pending(game_state* g) { return g->no_save ? 0 : g->io_req != 0; }
 int audio_speaker_preset() { return 0; }
 int32_t audio_bind(game_state*) { return 0; }

@@ -106,7 +106,9 @@ i32 enemy_spawn(game_state* g, u32 type, f32 x, f32 y) {
   std::memset(e, 0, sizeof *e);
   const enemy_type* row = &enemy_types[type];
   e->type = type;
+  // 0 stands for "no enemy" in references: the wrap skips it.
   g->en_serial += 1;
+  if (g->en_serial == 0) g->en_serial = 1;
   e->serial = g->en_serial;
   e->x = x;
   e->y = y;

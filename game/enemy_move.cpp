@@ -7,6 +7,7 @@
 #include "game/enemy_grid.h"
 #include "game/effects.h"
 #include "game/game_standins.h"
+#include "platform/raster.h"
 
 spawn_used_list enemy_used_points;
 f32 enemy_sep_x[320], enemy_sep_y[320];
@@ -36,7 +37,7 @@ void spawn_point_offscreen(game_state* g, u32 mode, const f32 used[][2], i32 n_u
     f32 u = rng_float(&g->spawn_rng);
     if (mode == 1) {
       f32 a = -k_pi / 3.0f + u * (2.0f * k_pi / 3.0f);
-      f32 ca = std::cos(a), sa = std::sin(a);
+      f32 ca = fast_cos(a), sa = fast_sin(a);
       f32 rx = hx * ca - hy * sa, ry = hx * sa + hy * ca;
       f32 tx = std::fabs(rx) > 1e-6f ? 352.0f / std::fabs(rx) : 1e30f;
       f32 ty = std::fabs(ry) > 1e-6f ? 252.0f / std::fabs(ry) : 1e30f;
@@ -163,12 +164,12 @@ static void chase(game_state* g, enemy_slot* e, f32* vx, f32* vy) {
       *vx = ux * spd;
       *vy = uy * spd;
       if (e->type == EN_GNAT) {
-        const f32 w = std::sin((f32)e->serial + g->t * k_two_pi * 5.0f);
+        const f32 w = fast_sin((f32)e->serial + g->t * k_two_pi * 5.0f);
         *vx += -uy * w * 25.0f;
         *vy += ux * w * 25.0f;
       }
     } else if (e->type == EN_MOTH) {
-      const f32 s = spd * (0.55f + 0.9f * std::fabs(std::sin((f32)e->serial + g->t * k_two_pi * 1.5f)));
+      const f32 s = spd * (0.55f + 0.9f * std::fabs(fast_sin((f32)e->serial + g->t * k_two_pi * 1.5f)));
       *vx = ux * s;
       *vy = uy * s;
     } else if (e->type == EN_HARRIER) {
@@ -508,7 +509,7 @@ void enemy_purge_dead(game_state* g) {
     u32 made = 0;
     for (u32 k = 0; k < 3 && g->alive < 300; k++) {
       const f32 a = (f32)i + (f32)k * 2.0943952f;
-      const f32 ca = std::cos(a), sa = std::sin(a);
+      const f32 ca = fast_cos(a), sa = fast_sin(a);
       const i32 s = enemy_spawn(g, EN_MOTH, x + 12.0f * ca, y + 12.0f * sa);
       if (s < 0) break;
       enemy_slot* m = &g->enemy_slot[s];

@@ -7,6 +7,7 @@
 #include "audio/audio_standins.h"
 #include "game/effects.h"
 #include "game/enemies.h"
+#include "game/floor_to_i32.h"
 #include "game/game_standins.h"
 #include "game/game_step.h"
 #include "game/menu_input.h"
@@ -38,16 +39,6 @@ struct keys_of_tick {
 static keys_of_tick split_keys(u32 keys) { return {keys & 0xFFFFu, keys >> 16}; }
 
 static i32 clamp_i32(i32 v, i32 lo, i32 hi) { return v < lo ? lo : (v > hi ? hi : v); }
-
-// floor(v) as i32, clamped in float first (NaN to 0) to a range that leaves
-// room for the camera offsets.
-static i32 floor_to_i32(f32 v) {
-  if (!(v == v)) return 0;
-  f32 f = std::floor(v);
-  if (f < -1.0e9f) f = -1.0e9f;
-  if (f > 1.0e9f) f = 1.0e9f;
-  return (i32)f;
-}
 
 static u32 start_weapon(u32 light) {
   static const u32 weapon_of_light[LIGHT_COUNT] = {0, 2, 3, 7};
@@ -174,8 +165,8 @@ void title_tick(game_state* g) {
   const f32 dt = 1.0f / 60.0f;
   f32 s = (f32)g->mode_tick / 60.0f;
   g->part_new = 0;
-  f32 ox = 320.0f + 190.0f * std::sin(0.55f * s);
-  f32 oy = 262.0f + 30.0f * std::sin(1.1f * s + 0.6f);
+  f32 ox = 320.0f + 190.0f * fast_sin(0.55f * s);
+  f32 oy = 262.0f + 30.0f * fast_sin(1.1f * s + 0.6f);
   g->x = ox;
   g->y = oy;
   if (g->mode_tick % 2 == 0) {
@@ -241,12 +232,12 @@ static void stress_setup(game_state* g, u32 night) {
   for (int i = 0; i < 400; i++) {
     f32 a = 6.2831855f * rng_float(&g->spawn_rng);
     f32 d = 600.0f * std::sqrt(rng_float(&g->spawn_rng));
-    spawn_mote(g, 1, g->x + d * std::cos(a), g->y + d * std::sin(a));
+    spawn_mote(g, 1, g->x + d * fast_cos(a), g->y + d * fast_sin(a));
   }
   // The motes show at once, without their pop-in.
   for (mote& m : g->mote)
     if (m.value != 0) m.pop = 0.15f;
-  i32 boss = enemy_spawn(g, bosses[night], g->x + 220.0f * std::cos(2.0f), g->y + 220.0f * std::sin(2.0f));
+  i32 boss = enemy_spawn(g, bosses[night], g->x + 220.0f * fast_cos(2.0f), g->y + 220.0f * fast_sin(2.0f));
   if (boss >= 0) enemy_make_boss(g, (u32)boss);
   show_title_card(g, "STRESS", nullptr, 90);
 }

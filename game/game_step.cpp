@@ -335,6 +335,9 @@ static void run_tick_tail(game_state* g) {
 }
 
 static void run_branch(game_state* g, const frame_info* frame, u32 keys, tick_keys k) {
+  // A run file can hold any rmode; one outside the six modes is shown as
+  // PLAYING, so it becomes PLAYING here, before any gate reads it.
+  if (g->rmode > RMODE_CHEST) g->rmode = RMODE_PLAYING;
   g->build_view = 0;
   switch (g->overlay) {
     case OVERLAY_PAUSED:
@@ -384,7 +387,7 @@ static void run_branch(game_state* g, const frame_info* frame, u32 keys, tick_ke
       levelup_tick(g, keys, k);
       if (g->rmode == RMODE_LEVELUP && g->rmode_tick == PAGE_CHECKPOINT_TICK) game_checkpoint(g, 0);
       break;
-    default:  // PLAYING, LEVELUP_LEAD, DYING, and any unknown mode as PLAYING
+    default:  // PLAYING, LEVELUP_LEAD, DYING
       run_sim_tick(g, keys);
       run_tick_tail(g);
       break;

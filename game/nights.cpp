@@ -7,6 +7,7 @@
 #include "game/enemy_move.h"
 #include "game/effects.h"
 #include "game/game_standins.h"
+#include "platform/raster.h"
 #include "progress/progress_standins.h"
 
 // ---- Night catalogue --------------------------------------------------------
@@ -248,7 +249,7 @@ static void place_lantern_ring(game_state* g, i32 count) {
   f32 a = k_two_pi * rng_float(&g->spawn_rng);
   for (i32 k = 0; k < count; k++) {
     f32 b = a + k_two_pi * (f32)k / (f32)count;
-    enemy_spawn(g, EN_LANTERN, g->x + 220.0f * std::cos(b), g->y + 220.0f * std::sin(b));
+    enemy_spawn(g, EN_LANTERN, g->x + 220.0f * fast_cos(b), g->y + 220.0f * fast_sin(b));
   }
 }
 
@@ -393,8 +394,11 @@ static member_result place_tide_member(game_state* g, night_job* j, u32 k, f32* 
   u32 serial_before = g->en_serial;
   i32 s = id == EN_KNOT ? knot_pair_spawn(g, x, y, j->aim_x, j->aim_y) : enemy_spawn(g, id, x, y);
   if (s < 0) return MEMBER_NO_ROOM;
+  // The serials handed out by this spawn follow serial_before, across the
+  // wrap of the counter too.
+  const u32 handed = g->en_serial - serial_before;
   for (enemy_slot& e : g->enemy_slot) {
-    if (e.type != 0 && !(e.flags & EF_DEAD) && e.serial > serial_before) {
+    if (e.type != 0 && !(e.flags & EF_DEAD) && e.serial - serial_before - 1u < handed) {
       e.flags |= EF_FADE;
       e.aux = 0.6f;
     }
@@ -465,16 +469,16 @@ static member_result place_member(game_state* g, night_job* j, u32 k, i32 caps[4
       break;
     }
     case EV_RING:
-      x = j->start_x + 260.0f * std::cos(ang);
-      y = j->start_y + 260.0f * std::sin(ang);
+      x = j->start_x + 260.0f * fast_cos(ang);
+      y = j->start_y + 260.0f * fast_sin(ang);
       break;
     case EV_FIELD:
-      x = j->start_x + 200.0f * std::cos(ang);
-      y = j->start_y + 200.0f * std::sin(ang);
+      x = j->start_x + 200.0f * fast_cos(ang);
+      y = j->start_y + 200.0f * fast_sin(ang);
       break;
     case EV_PACK:
-      x = j->start_x + 300.0f * std::cos(ang);
-      y = j->start_y + 300.0f * std::sin(ang);
+      x = j->start_x + 300.0f * fast_cos(ang);
+      y = j->start_y + 300.0f * fast_sin(ang);
       break;
     default: point_ahead(g, &x, &y); break;
   }
@@ -521,9 +525,16 @@ static member_result place_member(game_state* g, night_job* j, u32 k, i32 caps[4
   return MEMBER_PLACED;
 }
 
+// Members held back (ring gaps, tide members over their type's cap) cost no
+// budget, so a damaged restored count could hold one tick for minutes. No
+// schedule holds back more than four rings of six gaps in a tick.
+enum { HELD_MEMBERS_PER_TICK = 64 };
+
 // Runs the head jobs within the placement budget. Returns true when the
-// director stops for this tick (a wait, a pause, or the budget spent).
+// director stops for this tick (a wait, a pause, the budget spent, or the
+// held-back members of this tick used up).
 static bool run_jobs(game_state* g, f32 dt, i32* budget, i32 caps[4]) {
+  i32 held_left = HELD_MEMBERS_PER_TICK;
   while (jobs_in_use(g) > 0) {
     if (*budget <= 0) return true;
     night_job* j = &g->night_job[0];
@@ -544,6 +555,7 @@ static bool run_jobs(game_state* g, f32 dt, i32* budget, i32 caps[4]) {
       j->done += 1;
       if (r == MEMBER_HELD) {
         if (wait > 0.0f) j->timer = wait;
+        if (--held_left <= 0 && j->done < j->count) return true;
       } else {
         i64 cost = (i64)g->alive - alive_before;
         *budget -= (i32)(cost < 1 ? 1 : cost);
@@ -574,7 +586,7 @@ static void place_lantern(game_state* g) {
   for (int c = 0; c < 8; c++) {
     f32 a = rng_float(&g->spawn_rng) * k_two_pi;
     f32 d = 350.0f + rng_float(&g->spawn_rng) * 250.0f;
-    f32 x = g->x + d * std::cos(a), y = g->y + d * std::sin(a);
+    f32 x = g->x + d * fast_cos(a), y = g->y + d * fast_sin(a);
     f32 score = 1e30f;
     for (const enemy_slot& e : g->enemy_slot) {
       if (e.type != EN_LANTERN || (e.flags & EF_DEAD)) continue;
@@ -730,7 +742,7 @@ static void boss_summon(game_state* g, f32 bx, f32 by, u32 type, int n, f32 radi
   for (int k = 0; k < n; k++) {
     if (g->alive >= 300) break;
     f32 a = step * (f32)k;
-    if (enemy_spawn(g, type, bx + radius * std::cos(a), by + radius * std::sin(a)) < 0) break;
+    if (enemy_spawn(g, type, bx + radius * fast_cos(a), by + radius * fast_sin(a)) < 0) break;
     g->summons += 1;
   }
 }
@@ -738,7 +750,7 @@ static void boss_summon(game_state* g, f32 bx, f32 by, u32 type, int n, f32 radi
 static void ember_burst(game_state* g, f32 x, f32 y, int n, f32 step, f32 start) {
   for (int k = 0; k < n; k++) {
     f32 a = start + step * (f32)k;
-    spawn_ember(g, x, y, 120.0f * std::cos(a), 120.0f * std::sin(a));
+    spawn_ember(g, x, y, 120.0f * fast_cos(a), 120.0f * fast_sin(a));
   }
 }
 

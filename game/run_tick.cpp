@@ -9,6 +9,7 @@
 #include "game/enemy_grid.h"
 #include "game/enemy_move.h"
 #include "game/nights.h"
+#include "game/floor_to_i32.h"
 #include "game/game_standins.h"
 #include "game/level_curve.h"
 #include "game/stress_path.h"
@@ -46,14 +47,6 @@ void count_down(u32* v) {
 f32 drop_to_zero(f32 v, f32 by) {
   v -= by;
   return v > 0.0f ? v : 0.0f;
-}
-
-i32 floor_to_i32(f32 v) {
-  if (!(v == v)) return 0;
-  f32 f = std::floor(v);
-  if (f <= -2147483648.0f) return INT32_MIN;
-  if (f >= 2147483647.0f) return INT32_MAX;
-  return (i32)f;
 }
 
 // Into [0, span); an exact span after rounding folds back to 0.

@@ -5,10 +5,7 @@
 #pragma once
 #include <cstdint>
 
-typedef uint8_t u8;
-typedef uint32_t u32;
-typedef uint64_t u64;
-typedef int32_t i32;
+#include "platform/base_types.h"
 
 enum : u32 { FNV1A32_BASIS = 0x811C9DC5u, FNV1A32_PRIME = 16777619u };
 enum : u64 { FNV1A64_BASIS = 0xCBF29CE484222325ull, FNV1A64_PRIME = 0x100000001B3ull };

@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-typedef int64_t i64;
-
 const raster_font* const raster_fonts[FONT_COUNT] = {&font_ui, &font_heading, &font_title};
 
 text_alpha_weights text_alpha_table = {{0}, -1, 0};

@@ -6,9 +6,6 @@
 
 #include "platform/raster.h"
 
-typedef uint8_t u8;
-typedef uint16_t u16;
-
 enum { FONT_FIRST_BYTE = 32, FONT_LAST_BYTE = 126, FONT_GLYPHS = 95, FONT_FALLBACK_GLYPH = '?' - 32 };
 enum { FONT_UI = 0, FONT_HEADING = 1, FONT_TITLE = 2, FONT_COUNT = 3 };
 

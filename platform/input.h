@@ -10,6 +10,7 @@ struct key_state {
   int held[KEY_COUNT];
   int pressed[KEY_COUNT];
   int tap[KEY_COUNT];
+  int resync;  // 1 from SYN_DROPPED until the next SYN_REPORT
 };
 
 // Linux key code of each button, in bit order.
@@ -17,8 +18,10 @@ extern const uint16_t key_codes[KEY_COUNT];
 
 void input_open(key_state* k);
 void input_close(key_state* k);
-// Clears the pressed latches and reads every pending event. Returns 1 when
-// KEY_POWER was pressed (the caller stops the motor).
+// Clears the pressed latches and reads every pending event; after the kernel
+// reports dropped events the held keys are read back from the device
+// (EVIOCGKEY). Returns 1 when KEY_POWER was pressed (the caller stops the
+// motor).
 int input_read(key_state* k);
 int input_menu(const key_state* k);
 // Builds the tick's down and pressed masks and advances the tap counters.

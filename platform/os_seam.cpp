@@ -28,3 +28,9 @@ static const os_seam real_os = {
 os_seam os = real_os;
 
 void os_seam_reset() { os = real_os; }
+
+double monotonic_seconds() {
+  struct timespec ts;
+  os.clock_gettime(CLOCK_MONOTONIC, &ts);
+  return (double)ts.tv_sec + (double)ts.tv_nsec / 1e9;
+}

@@ -27,5 +27,8 @@ struct os_seam {
 
 extern os_seam os;
 
+// CLOCK_MONOTONIC through the seam, in seconds.
+double monotonic_seconds();
+
 // Puts every entry back to the real system.
 void os_seam_reset();

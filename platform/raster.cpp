@@ -1,13 +1,10 @@
 #include "platform/raster.h"
 
-#include <cassert>
 #include <cmath>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-
-typedef int64_t i64;
 
 u32* raster_target = nullptr;
 u32 raster_ops = 0;
@@ -68,20 +65,9 @@ u32 color_scale(u32 colour, f32 k) {
 // ---------------------------------------------------------------------------
 // Table sine
 
-f32 raster_sine_table[RASTER_SINE_STEPS + 1];
-
-static bool sine_table_build() {
-  for (int i = 0; i < RASTER_SINE_STEPS; i++)
-    raster_sine_table[i] = (f32)std::sin(2.0 * M_PI * (double)i / (double)RASTER_SINE_STEPS);
-  raster_sine_table[RASTER_SINE_STEPS] = raster_sine_table[0];
-  return true;
-}
-static const bool sine_table_ready = sine_table_build();
-
 // u is the angle in table steps. The integer step is taken in float first:
 // far from zero every f32 is whole, so only its position modulo 1024 counts.
 static f32 sine_lookup(f32 u) {
-  (void)sine_table_ready;
   f32 fi = std::floor(u);
   i32 j = 0;
   f32 f = 0.0f;
@@ -334,10 +320,14 @@ void blit(const u32* src, i32 stride, i32 sx, i32 sy, i32 w, i32 h, i32 dx, i32 
   if (ddy < 0) { ssy -= ddy; hh += ddy; ddy = 0; }
   if (ddx + ww > RASTER_W) ww = RASTER_W - ddx;
   if (ddy + hh > RASTER_H) hh = RASTER_H - ddy;
+  // A source rectangle reaching left of, above or past the right edge of its
+  // image copies only the part inside it, which stays where it would have
+  // landed. The image's height is not known here: rows below it are the
+  // caller's to keep out.
+  if (ssx < 0) { ddx -= ssx; ww += ssx; ssx = 0; }
+  if (ssy < 0) { ddy -= ssy; hh += ssy; ssy = 0; }
+  if (ssx + ww > stride) ww = stride - ssx;
   if (ww <= 0 || hh <= 0) return;
-  // The source rectangle is the caller's promise; a broken one reads outside
-  // the source image.
-  assert(ssx >= 0 && ssy >= 0 && ssx + ww <= stride);
   raster_ops += ((u32)ww * (u32)hh) >> 2;
   for (i64 k = 0; k < hh; k++)
     std::memmove(raster_target + (ddy + k) * RASTER_W + ddx, src + (ssy + k) * stride + ssx,

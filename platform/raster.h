@@ -5,12 +5,9 @@
 #pragma once
 #include <cstdint>
 
-typedef uint32_t u32;
-typedef int32_t i32;
-typedef int16_t i16;
-typedef float f32;
+#include "platform/base_types.h"
 
-enum { RASTER_W = 640, RASTER_H = 480, RASTER_HUD_ROWS = 40, RASTER_PIXELS = 640 * 480 };
+enum { RASTER_W = 640, RASTER_H = 480, RASTER_HUD_ROWS = 40, RASTER_PIXELS = RASTER_W * RASTER_H };
 
 extern u32* raster_target;      // 640x480 pixels 0x00RRGGBB, stride 640
 extern u32 raster_ops;          // frame operation counter, wraps silently
@@ -33,15 +30,19 @@ u32 color_lerp(u32 a, u32 b, f32 t);    // t is not clamped; channels are
 u32 color_scale(u32 colour, f32 k);     // k <= 0 gives black
 
 // Table sine and cosine; the simulation steers by them, so their results are
-// part of a run's replay and must not change.
+// part of a run's replay and must not change. The table is constant data
+// (platform/sine_table.cpp, written by tools/sine_gen): nothing has to run
+// before the first lookup.
 enum { RASTER_SINE_STEPS = 1024 };
-extern f32 raster_sine_table[RASTER_SINE_STEPS + 1];  // entry 1024 equals entry 0
+extern const f32 raster_sine_table[RASTER_SINE_STEPS + 1];  // entry 1024 equals entry 0
 f32 fast_sin(f32 a);
 f32 fast_cos(f32 a);
 
 // Blending and copying primitives. All clip to 640x480 and may draw into the
 // HUD band; fill_rect, round_rect and darken_rect count their work in
-// raster_ops (area, 3 x area, area / 4), blit area / 4.
+// raster_ops (area, 3 x area, area / 4), blit area / 4. blit also copies
+// only the part of its source rectangle that lies inside the source image's
+// columns (0..stride-1) and from its row 0 down; none of them reports an error.
 void fill_rect(i32 x, i32 y, i32 w, i32 h, u32 colour, i32 alpha);
 void round_rect(i32 x, i32 y, i32 w, i32 h, i32 radius, u32 colour, i32 alpha);
 void darken_rect(i32 x, i32 y, i32 w, i32 h, u32 colour);

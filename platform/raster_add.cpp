@@ -1,3 +1,6 @@
+// Additive and darkening primitives. Sections: saturating byte arithmetic;
+// float helpers; disc masks; pixel and square; glow; disc stamp and shade;
+// line; rings; self-tests.
 #include "platform/raster_add.h"
 
 #include <cmath>
@@ -11,9 +14,6 @@
 #if defined(__ARM_FEATURE_SIMD32)
 #include <arm_acle.h>
 #endif
-
-typedef uint64_t u64;
-typedef int64_t i64;
 
 // Four-lane vectors in GCC's generic vector syntax: one source that becomes
 // SSE2 on the host and, for integer lanes, NEON on the handheld. Float lanes

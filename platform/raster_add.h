@@ -5,9 +5,6 @@
 #include <cstdint>
 #include "platform/raster.h"
 
-typedef uint8_t u8;
-typedef int8_t i8;
-
 enum {
   DISC_MAX_RADIUS = 32,
   DISC_PAD_MAX_RADIUS = 16,

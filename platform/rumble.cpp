@@ -11,7 +11,6 @@
 
 #include "platform/file_store.h"
 
-enum { RUMBLE_PATH_MAX = 1024 };
 
 u64 rumble_now_ns() {
   struct timespec ts;
@@ -210,11 +209,11 @@ int rumble_init(rumble_state* s, const char* root) {
   if (!root) root = getenv("KV_SYSFS_ROOT");
   if (!root) root = "";
 
-  char export_path[RUMBLE_PATH_MAX], direction_path[RUMBLE_PATH_MAX], value_path[RUMBLE_PATH_MAX];
+  char export_path[FILE_STORE_PATH_MAX], direction_path[FILE_STORE_PATH_MAX], value_path[FILE_STORE_PATH_MAX];
   int n1 = snprintf(export_path, sizeof export_path, "%s/sys/class/gpio/export", root);
   int n2 = snprintf(direction_path, sizeof direction_path, "%s/sys/class/gpio/gpio48/direction", root);
   int n3 = snprintf(value_path, sizeof value_path, "%s/sys/class/gpio/gpio48/value", root);
-  if (n1 < 0 || n2 < 0 || n3 < 0 || n1 >= RUMBLE_PATH_MAX || n2 >= RUMBLE_PATH_MAX || n3 >= RUMBLE_PATH_MAX)
+  if (n1 < 0 || n2 < 0 || n3 < 0 || n1 >= FILE_STORE_PATH_MAX || n2 >= FILE_STORE_PATH_MAX || n3 >= FILE_STORE_PATH_MAX)
     return rumble_init_fail(s, "sysfs path too long", ENAMETOOLONG);
 
   int fd = open(value_path, O_WRONLY | O_CLOEXEC);

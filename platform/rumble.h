@@ -8,7 +8,8 @@
 #include <cstdint>
 #include <pthread.h>
 
-typedef uint64_t u64;
+#include "platform/base_types.h"
+#include "platform/file_store.h"
 
 // Request codes: a pattern 1..4, plus RUMBLE_SOFT for the LIGHT level's
 // halved pulses (17..20); 0 stops; -1 means nothing new.
@@ -81,7 +82,7 @@ struct rumble_settings {
   int loaded_from_backup;
   int saving_disabled;
   int path_too_long;
-  char save_dir[1024];
+  char save_dir[FILE_STORE_PATH_MAX];
 };
 
 // Level setting and settings.rumble (main thread).

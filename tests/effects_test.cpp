@@ -262,26 +262,24 @@ TEST(effects_rings, sixth_banner_is_dropped) {
 
 // ---- Banners, title card.
 
-TEST(effects_banners, stasis_banner_dropped_after_stasis) {
+// A queue count from a damaged run file is read as a full queue: the tick
+// moves the oldest banner up, and show_tip then queues or drops within the
+// four records.
+TEST(effects_banners, damaged_queue_count_stays_in_the_queue) {
   game_state* g = fresh();
-  show_banner(g, "FIRST");
-  show_banner(g, "STASIS 5");
-  show_banner(g, "AFTER");
-  g->stasis = 0;
-  for (int i = 0; i < 93; i++) fx_banners_tick(g);
-  EXPECT_STREQ((const char*)g->banner.text, "AFTER");
-  EXPECT_EQ(g->minor_qn, 0u);
-  // While stasis runs, a queued stasis banner shows.
-  show_banner(g, "STASIS 3");
-  g->stasis = 2.0f;
-  for (int i = 0; i < 93; i++) fx_banners_tick(g);
-  EXPECT_STREQ((const char*)g->banner.text, "STASIS 3");
-  // A damaged queue count never reads past the queue.
-  g->banner = {};
+  const char* texts[] = {"Q0", "Q1", "Q2", "Q3"};
+  for (int i = 0; i < 4; i++) std::memcpy(g->banner_queue[i].text, texts[i], 3);
   g->minor_qn = 1000;
   fx_banners_tick(g);
-  EXPECT_LE(g->minor_qn, 4u);
+  EXPECT_STREQ((const char*)g->banner.text, "Q0");
+  EXPECT_EQ(g->minor_qn, 3u);
   show_tip(g, "X");
+  EXPECT_EQ(g->minor_qn, 4u);
+  EXPECT_STREQ((const char*)g->banner_queue[3].text, "X");
+  g->minor_qn = 1000;  // damaged again while a banner shows: nothing is written
+  game_state before = *g;
+  show_tip(g, "Y");
+  EXPECT_EQ(std::memcmp(&before, g, sizeof before), 0);
 }
 
 TEST(effects_banners, title_card) {

@@ -144,6 +144,30 @@ TEST(enemy_spawn, flicker_first_blink_follows_the_serial) {
   }
 }
 
+// Serials count up from the last one handed out; 0 means "no enemy" to every
+// reference, so the counter's wrap skips it.
+TEST(enemy_spawn, serial_wraps_past_zero) {
+  struct serial_case {
+    u32 en_serial, first, second;
+  };
+  const serial_case cases[] = {
+      {0u, 1u, 2u},
+      {41u, 42u, 43u},
+      {0xFFFFFFFDu, 0xFFFFFFFEu, 0xFFFFFFFFu},
+      {0xFFFFFFFEu, 0xFFFFFFFFu, 1u},
+      {0xFFFFFFFFu, 1u, 2u},
+  };
+  for (const serial_case& c : cases) {
+    run_fixture f(0);
+    f.g->en_serial = c.en_serial;
+    i32 a = enemy_spawn(f.g, EN_SHADE, 0, 0);
+    i32 b = enemy_spawn(f.g, EN_LANTERN, 0, 0);
+    EXPECT_EQ(f.g->enemy_slot[a].serial, c.first) << c.en_serial;
+    EXPECT_EQ(f.g->enemy_slot[b].serial, c.second) << c.en_serial;
+    EXPECT_EQ(f.g->en_serial, c.second) << c.en_serial;
+  }
+}
+
 TEST(enemy_make, elite_formula) {
   run_fixture f(0);
   f.g->level = 5;

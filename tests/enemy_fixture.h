@@ -1,5 +1,7 @@
 // A fresh run record for the enemy and night tests.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <memory>
 
@@ -27,3 +29,17 @@ struct run_fixture {
     return n;
   }
 };
+
+// Sets a stream so that its next draw is `value` (xorshift32 run backwards).
+inline void set_next_draw(u32* s, u32 value) {
+  u32 y = value;
+  u32 b = y;
+  for (int k = 5; k < 32; k += 5) b ^= y << k;  // undo x ^= x << 5
+  u32 a = b ^ (b >> 17);                         // undo x ^= x >> 17
+  u32 x = a ^ (a << 13) ^ (a << 26);             // undo x ^= x << 13
+  *s = x;
+  u32 check = x;
+  EXPECT_EQ(rng_next(&check), value);
+}
+
+inline void set_next_float(u32* s, f32 u) { set_next_draw(s, (u32)(u * 16777216.0f) << 8); }

@@ -8,25 +8,12 @@
 #include "game/effects.h"
 #include "game/game_standins.h"
 #include "game/nights.h"
+#include "platform/raster.h"
 #include "tests/enemy_fixture.h"
 
 namespace {
 
 constexpr f32 k_dt = 1.0f / 60.0f;
-
-// Sets a stream so that its next draw is `value` (xorshift32 run backwards).
-void set_next_draw(u32* s, u32 value) {
-  u32 y = value;
-  u32 b = y;
-  for (int k = 5; k < 32; k += 5) b ^= y << k;  // undo x ^= x << 5
-  u32 a = b ^ (b >> 17);                         // undo x ^= x >> 17
-  u32 x = a ^ (a << 13) ^ (a << 26);             // undo x ^= x << 13
-  *s = x;
-  u32 check = x;
-  EXPECT_EQ(rng_next(&check), value);
-}
-
-void set_next_float(u32* s, f32 u) { set_next_draw(s, (u32)(u * 16777216.0f) << 8); }
 
 void move_tick(game_state* g) {
   enemy_grid_build(g);
@@ -152,7 +139,51 @@ TEST(enemy_movement, hound_pack_dashes_at_once_and_ignores_separation) {
   EXPECT_EQ(g.g->enemy_slot[c].state, 0u);
 }
 
+// The blink length is clamp((player - position) . aim - 60, 0, 64): at most
+// 64 px, and never closer than 60 px short of the player's projection on
+// the aim line. It is taken as the flicker time runs out and applied by the
+// purge at the end of that tick.
 TEST(enemy_movement, flicker_blinks_at_most_64_px_and_stops_60_short) {
+  struct blink_case {
+    f32 x, y;        // the FLICKER, aiming along (p0, p1)
+    f32 p0, p1;
+    f32 px, py;      // the player
+    f32 blink;       // the length by the rule above
+  };
+  const blink_case cases[] = {
+      {100.0f, 0.0f, -1.0f, 0.0f, 0.0f, 0.0f, 40.0f},
+      {123.5f, 0.0f, -1.0f, 0.0f, 0.0f, 0.0f, 63.5f},
+      {124.0f, 0.0f, -1.0f, 0.0f, 0.0f, 0.0f, 64.0f},
+      {400.0f, 0.0f, -1.0f, 0.0f, 0.0f, 0.0f, 64.0f},
+      {60.0f, 0.0f, -1.0f, 0.0f, 0.0f, 0.0f, 0.0f},
+      {50.0f, 0.0f, -1.0f, 0.0f, 0.0f, 0.0f, 0.0f},
+      {100.0f, 0.0f, -1.0f, 0.0f, 0.0f, 30.0f, 40.0f},  // only the projection counts
+      {0.0f, -90.0f, 0.0f, 1.0f, 0.0f, 0.0f, 30.0f},
+      {100.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f},     // aimed away: no blink
+  };
+  for (const blink_case& c : cases) {
+    run_fixture f(2);
+    f.g->x = c.px;
+    f.g->y = c.py;
+    i32 s = enemy_spawn(f.g, EN_FLICKER, c.x, c.y);
+    enemy_slot& e = f.g->enemy_slot[s];
+    e.state = 1;  // flickering, its last tick to go
+    e.aux = 0.01f;
+    e.p0 = c.p0;
+    e.p1 = c.p1;
+    move_tick(f.g);
+    ASSERT_EQ(e.state, 2u) << c.x << " " << c.y;
+    EXPECT_EQ(e.aux, c.blink) << c.x << " " << c.y;
+    EXPECT_EQ(e.fuse, 3.0f);
+    EXPECT_EQ(e.x, c.x);  // it stands while it flickers
+    EXPECT_EQ(e.y, c.y);
+    enemy_purge_dead(f.g);
+    EXPECT_EQ(e.x, c.x + c.blink * c.p0) << c.x << " " << c.y;
+    EXPECT_EQ(e.y, c.y + c.blink * c.p1) << c.x << " " << c.y;
+    EXPECT_EQ(e.state, 0u);
+    EXPECT_EQ(e.aux, 0.0f);
+  }
+  // From the chase: the aim is taken where the fuse ran out, toward the player.
   for (f32 dist : {100.0f, 130.0f, 400.0f, 50.0f}) {
     run_fixture f(2);
     i32 s = enemy_spawn(f.g, EN_FLICKER, dist, 0);
@@ -161,12 +192,11 @@ TEST(enemy_movement, flicker_blinks_at_most_64_px_and_stops_60_short) {
     int t = 0;
     while (e.state != 2 && t++ < 200) move_tick(f.g);
     ASSERT_EQ(e.state, 2u);
+    EXPECT_EQ(e.p0, -1.0f);
     f32 before = e.x;
+    f32 want = before - 60.0f < 0.0f ? 0.0f : (before - 60.0f > 64.0f ? 64.0f : before - 60.0f);
     enemy_purge_dead(f.g);
-    f32 jump = before - e.x;
-    EXPECT_LE(jump, 64.0f);
-    EXPECT_GE(jump, 0.0f);
-    EXPECT_TRUE(e.x >= 60.0f - 1e-3f || jump == 0.0f) << dist;
+    EXPECT_EQ(before - e.x, want) << dist;
     EXPECT_EQ(e.state, 0u);
   }
 }
@@ -351,7 +381,7 @@ TEST(enemy_purge, brood_split_and_free_slots) {
   f.g->alive = 299;  // as if one more foe came this tick
   enemy_purge_dead(f.g);
   EXPECT_EQ(f.g->enemy_slot[br].type, (u32)EN_MOTH);  // the freed slot is reused by the split
-  EXPECT_FLOAT_EQ(f.g->enemy_slot[br].kbx, 180.0f * std::cos(0.0f));
+  EXPECT_EQ(f.g->enemy_slot[br].kbx, 180.0f * fast_cos(0.0f));
   EXPECT_EQ(f.g->enemy_slot[br].kb_t, 0.15f);
   EXPECT_EQ(f.g->mote[0].value, 2u);
   EXPECT_EQ(enemy_splits.n, 0);

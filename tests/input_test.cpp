@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <linux/input.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -17,8 +19,15 @@ struct frame_keys {
   int power;
 };
 
+struct script_event {
+  uint16_t code;
+  int32_t value;
+  uint16_t type = EV_KEY;
+};
+typedef std::vector<std::vector<script_event>> event_script;  // events read in each frame
+
 // Feeds each frame's events, then reads and builds the masks as the loop does.
-std::vector<frame_keys> run_input(const std::vector<std::vector<std::pair<uint16_t, int32_t>>>& frames) {
+std::vector<frame_keys> run_input(const event_script& frames) {
   int p[2];
   EXPECT_EQ(pipe2(p, O_CLOEXEC | O_NONBLOCK), 0);
   std::string path = "/proc/self/fd/" + std::to_string(p[0]);
@@ -28,12 +37,12 @@ std::vector<frame_keys> run_input(const std::vector<std::vector<std::pair<uint16
   EXPECT_GE(k.fd, 0);
   std::vector<frame_keys> out;
   for (const auto& events : frames) {
-    for (auto [code, value] : events) {
+    for (const script_event& e : events) {
       struct input_event ev;
       std::memset(&ev, 0, sizeof ev);
-      ev.type = EV_KEY;
-      ev.code = code;
-      ev.value = value;
+      ev.type = e.type;
+      ev.code = e.code;
+      ev.value = e.value;
       EXPECT_EQ(write(p[1], &ev, sizeof ev), (ssize_t)sizeof ev);
     }
     frame_keys f;
@@ -50,10 +59,21 @@ std::vector<frame_keys> run_input(const std::vector<std::vector<std::pair<uint16
 
 struct input_case {
   const char* name;
-  std::vector<std::vector<std::pair<uint16_t, int32_t>>> frames;  // frame 0 reads nothing
-  std::vector<int> down_frames;                                    // frames with A down
-  std::vector<int> pressed_frames;                                 // frames with A pressed
+  event_script frames;             // frame 0 reads nothing
+  std::vector<int> down_frames;     // frames with A down
+  std::vector<int> pressed_frames;  // frames with A pressed
 };
+
+void check_a_frames(const input_case& c) {
+  std::vector<frame_keys> got = run_input(c.frames);
+  std::vector<int> down, pressed;
+  for (size_t i = 0; i < got.size(); i++) {
+    if (got[i].down & (1u << 4)) down.push_back((int)i);
+    if (got[i].pressed & (1u << 4)) pressed.push_back((int)i);
+  }
+  EXPECT_EQ(down, c.down_frames) << c.name;
+  EXPECT_EQ(pressed, c.pressed_frames) << c.name;
+}
 
 TEST(input, scripts_give_down_and_pressed_frames) {
   const uint16_t A = KEY_SPACE;
@@ -63,15 +83,70 @@ TEST(input, scripts_give_down_and_pressed_frames) {
       {"press release press in one frame", {{}, {{A, 1}, {A, 0}, {A, 1}}, {}, {{A, 0}}, {}}, {1, 2}, {1}},
       {"release then press next frame", {{}, {{A, 1}}, {{A, 0}}, {{A, 1}}, {{A, 0}}}, {1, 3}, {1, 3}},
   };
-  for (const input_case& c : cases) {
-    std::vector<frame_keys> got = run_input(c.frames);
-    std::vector<int> down, pressed;
-    for (size_t i = 0; i < got.size(); i++) {
-      if (got[i].down & (1u << 4)) down.push_back((int)i);
-      if (got[i].pressed & (1u << 4)) pressed.push_back((int)i);
-    }
-    EXPECT_EQ(down, c.down_frames) << c.name;
-    EXPECT_EQ(pressed, c.pressed_frames) << c.name;
+  for (const input_case& c : cases) check_a_frames(c);
+}
+
+// The device as EVIOCGKEY reports it after a queue overflow: the keys down,
+// or a failing query.
+std::vector<uint16_t> device_down;
+bool device_query_fails;
+int device_queries;
+
+int fake_key_query(int fd, unsigned long request, void* arg) {
+  if (_IOC_TYPE(request) != 'E' || _IOC_NR(request) != _IOC_NR(EVIOCGKEY(0)) || _IOC_DIR(request) != _IOC_READ)
+    return ::ioctl(fd, request, arg);
+  device_queries++;
+  if (device_query_fails) {
+    errno = ENOTTY;
+    return -1;
+  }
+  size_t len = _IOC_SIZE(request);
+  uint8_t* bits = (uint8_t*)arg;
+  std::memset(bits, 0, len);
+  for (uint16_t code : device_down) {
+    EXPECT_LT(code / 8u, len) << "the query must cover every button's code";
+    if (code / 8u < len) bits[code / 8] |= (uint8_t)(1u << (code % 8));
+  }
+  return (int)len;
+}
+
+struct overflow_case {
+  input_case c;
+  std::vector<uint16_t> down_after;  // what the device reports when asked
+  bool query_fails;
+  int queries;
+};
+
+// After SYN_DROPPED the events up to the next SYN_REPORT are incomplete: they
+// are skipped and the held keys are taken from the device instead, by the
+// same rule as an event (a key found down that was not held is a press; one
+// still held is not pressed again). When the device cannot be asked, every
+// key is let go: a button stuck down is worse than one pressed again.
+TEST(input, queue_overflow_resynchronises_the_held_keys) {
+  const uint16_t A = KEY_SPACE;
+  const script_event DROPPED = {SYN_DROPPED, 0, EV_SYN}, REPORT = {SYN_REPORT, 0, EV_SYN};
+  const std::vector<overflow_case> cases = {
+      {{"release lost", {{}, {{A, 1}, REPORT}, {DROPPED, REPORT}, {}, {}}, {1}, {1}}, {}, false, 1},
+      {{"press lost", {{}, {DROPPED, REPORT}, {}, {{A, 0}, REPORT}, {}}, {1, 2}, {1}}, {A}, false, 1},
+      {{"still held is no new press", {{}, {{A, 1}, REPORT}, {DROPPED, {A, 0}, {A, 1}, REPORT}, {}}, {1, 2, 3}, {1}},
+       {A},
+       false,
+       1},
+      {{"report in the next frame", {{}, {{A, 1}, REPORT}, {DROPPED, {A, 0}}, {REPORT}, {}}, {1, 2}, {1}}, {}, false, 1},
+      {{"events after the report count", {{}, {{A, 1}, REPORT}, {DROPPED, REPORT, {A, 0}, REPORT}, {}}, {1}, {1}},
+       {A},
+       false,
+       1},
+      {{"query fails: keys let go", {{}, {{A, 1}, REPORT}, {DROPPED, REPORT}, {}}, {1}, {1}}, {A}, true, 1},
+      {{"no overflow, no query", {{}, {{A, 1}, REPORT}, {{A, 0}, REPORT}, {}}, {1}, {1}}, {}, false, 0},
+  };
+  for (const overflow_case& oc : cases) {
+    device_down = oc.down_after;
+    device_query_fails = oc.query_fails;
+    device_queries = 0;
+    os.ioctl = fake_key_query;
+    check_a_frames(oc.c);
+    EXPECT_EQ(device_queries, oc.queries) << oc.c.name;
   }
 }
 

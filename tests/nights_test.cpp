@@ -1,3 +1,8 @@
+// Nights and the event director. Sections, in order: the night catalogue
+// (names, schedules, phases, unlocks); the trickle (debt, target, picks);
+// the schedule and its jobs (boss cards, rings, dropped events, full pools,
+// tide jobs, packs, the trickle's KNOT pairs and 300 cap); the bosses and the
+// ECLIPSE; damaged restored state; whole nights replayed; the stress scene.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +14,7 @@
 #include "game/game_flow.h"
 #include "game/game_standins.h"
 #include "game/nights.h"
+#include "platform/raster.h"
 #include "tests/enemy_fixture.h"
 
 namespace {
@@ -296,6 +302,122 @@ TEST(night_director, tide_event_forgets_the_trickle_on_night_3) {
   EXPECT_EQ(f.g->dir_timer, night_interval(3, 6));
 }
 
+// Both KNOTs of a tide pair fade in, and only they, wherever the serial
+// counter stands, also when the pair's serials wrap past zero.
+TEST(night_director, tide_knot_pair_fades_in_across_the_serial_wrap) {
+  for (u32 start : {0u, 1000u, 0xFFFFFFFDu, 0xFFFFFFFEu, 0xFFFFFFFFu}) {
+    run_fixture f(3);
+    f.g->no_director = 1;
+    f.g->en_serial = start;
+    i32 older = enemy_spawn(f.g, EN_RILL, 0.0f, 0.0f);
+    night_event_start(f.g, EV_TIDE_INTRO, EN_KNOT, 1, 0);
+    night_director_tick(f.g, k_dt);
+    ASSERT_EQ(count_type(f.g, EN_KNOT), 2u) << start;
+    for (const enemy_slot& e : f.g->enemy_slot) {
+      if (e.type != EN_KNOT) continue;
+      EXPECT_NE(e.serial, 0u) << start;
+      EXPECT_TRUE(e.flags & EF_FADE) << start;
+      EXPECT_EQ(e.aux, 0.6f) << start;
+    }
+    EXPECT_FALSE(f.g->enemy_slot[older].flags & EF_FADE) << start;
+  }
+}
+
+// A pack places its HOUNDs on a 300 px circle around where the player stood
+// when it started, member k at angle 2 pi k / n, each with the event flag and
+// a dash fuse of 0.4 k s, 24 a tick at most.
+TEST(night_director, pack_members_on_their_circle) {
+  struct pack_case {
+    i32 count;
+    u32 side;  // announced, but a pack does not use it
+    u32 first_tick;
+  };
+  const pack_case cases[] = {{8, 0, 8}, {12, 3, 12}, {10, 1, 10}, {30, 2, 24}};
+  for (const pack_case& c : cases) {
+    SCOPED_TRACE(c.count);
+    run_fixture f(1);
+    f.g->no_director = 1;
+    f.g->x = 100.0f;
+    f.g->y = -50.0f;
+    night_event_start(f.g, EV_PACK, EN_HOUND, c.count, c.side);
+    f.g->x = 400.0f;  // the circle stays where the pack started
+    night_director_tick(f.g, k_dt);
+    EXPECT_EQ(count_type(f.g, EN_HOUND), c.first_tick);
+    EXPECT_EQ(f.g->jobs, c.first_tick < (u32)c.count ? 1u : 0u);
+    night_director_tick(f.g, k_dt);
+    ASSERT_EQ(count_type(f.g, EN_HOUND), (u32)c.count);
+    EXPECT_EQ(f.g->jobs, 0u);
+    for (i32 k = 0; k < c.count; k++) {
+      const enemy_slot& e = f.g->enemy_slot[k];
+      const f32 a = 6.2831855f * (f32)k / (f32)c.count;
+      EXPECT_EQ(e.type, (u32)EN_HOUND) << k;
+      EXPECT_EQ(e.x, 100.0f + 300.0f * fast_cos(a)) << k;
+      EXPECT_EQ(e.y, -50.0f + 300.0f * fast_sin(a)) << k;
+      EXPECT_EQ(e.flags & (EF_EVENT | EF_FADE), EF_EVENT) << k;
+      EXPECT_EQ(e.fuse, 0.4f * (f32)k) << k;
+    }
+  }
+}
+
+// The trickle's placements on night 3 in minute 12 (RILL 75, SIPHON 5, KNOT 15,
+// CHORISTER 5): a KNOT comes as a pair from one point on the border of the
+// view, takes one from the debt and, when both came, one more; at 300 alive
+// the debt is forgotten, also in the middle of a pair.
+TEST(night_director, trickle_knot_pairs_and_the_300_cap) {
+  struct trickle_case {
+    const char* name;
+    u32 alive, debt;
+    bool legacy;  // every pick a SHADE
+    u32 knots, shades_placed, e_debt;
+  };
+  const trickle_case cases[] = {
+      {"a pair pays two", 0, 2, false, 2, 0, 0},
+      {"a pair with one owed", 0, 1, false, 2, 0, 0},
+      {"the second KNOT meets the cap", 299, 2, false, 1, 0, 0},
+      {"a pair reaching 300 exactly", 298, 2, false, 2, 0, 0},
+      {"nothing at 300", 300, 5, false, 0, 0, 0},
+      {"plain picks stop at 300", 297, 9, true, 0, 3, 0},
+      {"nothing at 300, plain picks", 300, 9, true, 0, 0, 0},
+  };
+  for (const trickle_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    run_fixture f(3);
+    skip_to_row(f.g, NIGHT_EVENT_ROWS);
+    f.g->tl = 12.0f * 60.0f + 5.0f;
+    f.g->dir_timer = 100.0f;  // no top-up this tick
+    f.g->legacy = c.legacy ? 1u : 0u;
+    f.g->x = 40.0f;
+    f.g->y = 10.0f;
+    fill_alive(f.g, c.alive, 0);
+    f.g->spawn_debt = c.debt;
+    // The pick's draw lands on 84 of 100: past RILL and SIPHON, in KNOT.
+    set_next_draw(&f.g->spawn_rng, 0xD9999999u);
+    const u32 rng_before = f.g->spawn_rng;
+    night_director_tick(f.g, k_dt);
+    EXPECT_EQ(count_type(f.g, EN_KNOT), c.knots);
+    EXPECT_EQ(count_type(f.g, EN_SHADE), c.alive + c.shades_placed);
+    EXPECT_EQ(f.g->alive, c.alive + c.knots + c.shades_placed);
+    EXPECT_EQ(f.g->spawn_debt, c.e_debt);
+    if (c.alive >= 300) {
+      EXPECT_EQ(f.g->spawn_rng, rng_before);  // nothing was drawn
+    }
+    if (c.knots == 2) {
+      // Both from one point on the border, the pair across the way to the player.
+      const enemy_slot* k[2];
+      u32 n = 0;
+      for (const enemy_slot& e : f.g->enemy_slot)
+        if (e.type == EN_KNOT) k[n++] = &e;
+      const f32 mx = (k[0]->x + k[1]->x) * 0.5f, my = (k[0]->y + k[1]->y) * 0.5f;
+      const f32 bx = std::fabs(mx - f.g->x), by = std::fabs(my - f.g->y);
+      EXPECT_TRUE(std::fabs(bx - 352.0f) < 0.01f || std::fabs(by - 252.0f) < 0.01f) << mx << " " << my;
+      EXPECT_LE(bx, 352.01f);
+      EXPECT_LE(by, 252.01f);
+      const f32 across = (k[0]->x - k[1]->x) * (f.g->x - mx) + (k[0]->y - k[1]->y) * (f.g->y - my);
+      EXPECT_NEAR(across, 0.0f, 0.5f);
+    }
+  }
+}
+
 TEST(night_director, warden_summons_first_at_ten_seconds) {
   run_fixture f(1);
   i32 s = enemy_spawn(f.g, EN_WARDEN, 0, 0);
@@ -368,6 +490,33 @@ TEST(night_director, damaged_restore_is_range_checked) {
   }
   for (int t = 0; t < 200; t++) night_director_tick(r.g, k_dt);
   EXPECT_GT(count_type(r.g, EN_RILL), 0u);
+}
+
+// A restored tide job with a huge count whose type is held back by its cap
+// costs no budget per member; the tick still ends after a bounded number of
+// them, and the job goes on in the next tick.
+TEST(night_director, held_back_members_are_bounded_per_tick) {
+  struct held_case {
+    u32 id;
+    u32 live;  // enough of the type alive to hold every member back
+  };
+  const held_case cases[] = {{EN_KNOT, 7}, {EN_SIPHON, 2}, {EN_CHORISTER, 2}};
+  for (const held_case& c : cases) {
+    run_fixture f(3);
+    f.g->no_director = 1;
+    for (u32 i = 0; i < c.live; i++) enemy_spawn(f.g, c.id, 5000.0f + 40.0f * (f32)i, 0.0f);
+    night_event_start(f.g, EV_TIDE_INTRO, c.id, 1, 0);
+    ASSERT_EQ(f.g->jobs, 1u);
+    f.g->night_job[0].count = 1000000;  // as a damaged run file could hold it
+    night_director_tick(f.g, k_dt);
+    ASSERT_EQ(f.g->jobs, 1u) << c.id;
+    const u32 first = f.g->night_job[0].done;
+    EXPECT_GT(first, 0u) << c.id;
+    EXPECT_LE(first, 64u) << c.id;
+    night_director_tick(f.g, k_dt);
+    EXPECT_EQ(f.g->night_job[0].done, 2 * first) << c.id;
+    EXPECT_EQ(count_type(f.g, c.id), c.live) << c.id;
+  }
 }
 
 TEST(night_director, a_night_unfolds_the_same_way_twice) {

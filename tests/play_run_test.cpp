@@ -123,3 +123,20 @@ TEST(play_run, start_flags_open_the_nights_and_reach_the_stress_run) {
     EXPECT_EQ(g->no_save, 1u) << c.keys;
   }
 }
+
+// The example the README gives a newcomer must start a run: START on the
+// title opens the night page, A takes THE FIRST NIGHT, A the first light.
+TEST(play_run, readme_example_starts_a_run) {
+  static key_script s;
+  char err[256];
+  ASSERT_EQ(key_script_parse("10:START,40:A,70:A", 300, &s, err, sizeof err), 0) << err;
+  std::string dir = ::testing::TempDir();
+  play_setup setup = {1, 300, &s, nullptr, 0, dir.c_str(), 0, 0, nullptr};
+  ASSERT_EQ(play_run(&setup), 0);
+  EXPECT_EQ(game_record.screen, (u32)SCREEN_RUN);
+  EXPECT_EQ(game_record.overlay, (u32)OVERLAY_NONE);
+  EXPECT_EQ(game_record.rmode, (u32)RMODE_PLAYING);
+  EXPECT_EQ(game_record.stage, 0u);
+  EXPECT_GT(game_record.run_tick, 200u);
+  EXPECT_GT(game_record.t, 3.0f);
+}

@@ -368,15 +368,51 @@ TEST_F(raster_fixture, blit_clips_and_copies_whole_words) {
   EXPECT_EQ(raster_ops, 0u);
 }
 
-#ifndef NDEBUG
-TEST(raster_death, blit_rejects_a_source_outside_its_rows) {
-  static u32 dst[PIXELS];
-  static u32 src[16 * 16];
-  raster_set_target(dst);
-  EXPECT_DEATH(blit(src, 16, -1, 0, 4, 4, 0, 0), "");
-  EXPECT_DEATH(blit(src, 16, 14, 0, 4, 4, 0, 0), "");
+// The source image is 16 x 8 pixels inside a larger block whose rows above
+// and below hold a poison value, so a read outside the image shows up as
+// poison in the target. Only the image's own columns and rows are copied;
+// the rest of the rectangle is left untouched, in every build.
+TEST_F(raster_fixture, blit_clips_a_source_rectangle_outside_its_image) {
+  const int SW = 16, SH = 8, GUARD = 4;
+  const u32 POISON = 0xDEADBEEFu, BACK = 7u;
+  std::vector<u32> block((size_t)SW * (SH + 2 * GUARD), POISON);
+  const u32* src = block.data() + GUARD * SW;
+  for (int y = 0; y < SH; y++)
+    for (int x = 0; x < SW; x++) block[(size_t)(GUARD + y) * SW + x] = 0x100u * (u32)y + (u32)x;
+  struct source_case {
+    const char* name;
+    i32 stride, sx, sy, w, h, dx, dy;
+    u32 ops;  // a quarter of the area actually copied
+  };
+  const source_case cases[] = {
+      {"left of the image", SW, -3, 0, 6, 4, 100, 50, (3u * 4u) >> 2},
+      {"above the image", SW, 2, -2, 4, 5, 100, 50, (4u * 3u) >> 2},
+      {"past the right edge", SW, 14, 1, 6, 3, 100, 50, (2u * 3u) >> 2},
+      {"starts past the right edge", SW, 16, 0, 4, 4, 100, 50, 0},
+      {"left and above, clipped on screen too", SW, -5, -1, 8, 4, -3, 10, (3u * 3u) >> 2},
+      {"far left", SW, INT_MIN, 0, 4, 4, 100, 50, 0},
+      {"zero stride", 0, 0, 0, 4, 4, 100, 50, 0},
+      {"negative stride", -SW, 0, 0, 4, 4, 100, 50, 0},
+  };
+  for (const source_case& c : cases) {
+    std::fill(img.begin(), img.end(), BACK);
+    raster_ops = 0;
+    blit(src, c.stride, c.sx, c.sy, c.w, c.h, c.dx, c.dy);
+    EXPECT_EQ(raster_ops, c.ops) << c.name;
+    int wrong = 0;
+    for (int y = 0; y < RASTER_H; y++) {
+      for (int x = 0; x < RASTER_W; x++) {
+        int64_t u = (int64_t)x - c.dx, v = (int64_t)y - c.dy;  // offset inside the rectangle
+        int64_t ix = c.sx + u, iy = c.sy + v;                     // source pixel
+        bool inside = u >= 0 && u < c.w && v >= 0 && v < c.h && ix >= 0 && ix < c.stride && ix < SW &&
+                      iy >= 0 && iy < SH;
+        u32 want = inside ? src[iy * SW + ix] : BACK;
+        wrong += at(x, y) != want;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << c.name;
+  }
 }
-#endif
 
 TEST(raster_backdrop, uniform_rows_and_copy) {
   std::vector<u32> a(PIXELS), b(PIXELS, 0);

@@ -9,6 +9,9 @@
 
 void replay_start(game_state* g, const replay_start_args* args) {
   game_init(g, "", START_NO_SAVE);
+  // Every night open, as the all_nights marker opens them: a run asked for
+  // night 3 plays night 3, not the fallback night 0.
+  g->start_flags |= START_ALL_NIGHTS;
   start_run_from_charsel(g, args->seed, args->light, args->run_mode, args->night);
   if (args->setup) args->setup(g);
 }

@@ -29,7 +29,8 @@ struct replay_start_args {
   replay_setup setup;  // may be null
 };
 
-// A cleared record without saves, then a run entered as CHARSEL would.
+// A cleared record without saves and with every night open, then a run
+// entered as CHARSEL would.
 void replay_start(game_state* g, const replay_start_args* args);
 // Steps ticks [from, from + count) of the script.
 void replay_step(game_state* g, const replay_script* script, u32 from, u32 count);

@@ -5,12 +5,14 @@
 #include <memory>
 #include <vector>
 
+#include "game/effects.h"
 #include "game/game_standins.h"
 #include "game/level_curve.h"
 #include "game/game_step.h"
 #include "game/run_tick.h"
 #include "game/stress_path.h"
 #include "platform/frame_types.h"
+#include "platform/raster.h"
 #include "tests/replay.h"
 
 namespace {
@@ -93,14 +95,32 @@ TEST(run_tick, movement_from_rest_release_and_anchor) {
   EXPECT_FLOAT_EQ(g->face_y, 0.70710677f);
 }
 
+// The camera is the floored player minus (320, 260). A position no run
+// reaches (a damaged restore, a runaway push) is held to +-1e9 before the
+// offset, so the camera never wraps to the far side.
 TEST(run_tick, camera_follows_floored_player) {
-  run_fixture f;
-  game_state* g = f.g;
-  g->x = -10.5f;
-  g->y = 7.25f;
-  f.step();
-  EXPECT_EQ(g->cam_x, -11 - 320);
-  EXPECT_EQ(g->cam_y, 7 - 260);
+  struct camera_case {
+    f32 x, y;
+    i32 cam_x, cam_y;
+  };
+  const camera_case cases[] = {
+      {-10.5f, 7.25f, -11 - 320, 7 - 260},
+      {0.0f, -0.5f, -320, -1 - 260},
+      {4095.75f, -4096.0f, 4095 - 320, -4096 - 260},
+      {-3.0e9f, 3.0e9f, -1000000000 - 320, 1000000000 - 260},
+      {-2147483520.0f, -2147483648.0f, -1000000000 - 320, -1000000000 - 260},
+      {-INFINITY, INFINITY, -1000000000 - 320, 1000000000 - 260},
+      {NAN, -NAN, -320, -260},
+  };
+  for (const camera_case& c : cases) {
+    run_fixture f;
+    game_state* g = f.g;
+    g->x = c.x;
+    g->y = c.y;
+    f.step();
+    EXPECT_EQ(g->cam_x, c.cam_x) << c.x;
+    EXPECT_EQ(g->cam_y, c.cam_y) << c.y;
+  }
 }
 
 TEST(run_tick, nova_and_hit_stop_freeze_the_world_but_not_the_shake) {
@@ -298,86 +318,6 @@ TEST(run_tick, level_check_is_bounded) {
   EXPECT_EQ(g->rmode, (u32)RMODE_LEVELUP_LEAD);
 }
 
-namespace {
-
-// Steps until dawn; returns the run seconds at dawn.
-f32 step_to_dawn(run_fixture& f, f32* tl_before) {
-  game_state* g = f.g;
-  *tl_before = -1.0f;
-  g->god = 1;  // nobody steers; the night must still reach its end
-  for (u32 i = 0; i < 60000 && !g->dawn; i++) {
-    *tl_before = g->tl;
-    f.step();
-  }
-  return g->t;
-}
-
-}  // namespace
-
-TEST(run_tick, dawn_fireworks_and_eclipses_standard) {
-  run_fixture f;
-  game_state* g = f.g;
-  f32 tl_before;
-  f32 t = step_to_dawn(f, &tl_before);
-  ASSERT_EQ(g->dawn, 1u);
-  EXPECT_LT(tl_before, 900.0f);
-  EXPECT_GE(g->tl, 900.0f);
-  EXPECT_NEAR(t, 900.0f, 0.2f);
-  EXPECT_EQ(g->backdrop, 3u);
-  // The first firework's wave "4, 40, 0.3": plain style, no delay.
-  const fx_wave* w = nullptr;
-  for (const fx_wave& x : g->fx_wave)
-    if (x.dur > 0.0f && x.r_to == 40.0f) w = &x;
-  ASSERT_NE(w, nullptr);
-  EXPECT_EQ(w->style, 1u);
-  EXPECT_EQ(w->flag, 0u);
-  EXPECT_FLOAT_EQ(w->r_from, 4.0f);
-  EXPECT_EQ(w->delay, 0.0f);
-
-  u32 fireworks = run_fireworks_due(0.0f, g->dawn_t);  // the dawn tick itself
-  EXPECT_EQ(fireworks, 0x01u);
-  std::vector<f32> eclipse_at;
-  while (eclipse_at.size() < 3) {
-    f32 before = g->dawn_t;
-    u32 spawned = g->eclipses_spawned;
-    f.step();
-    u32 due = run_fireworks_due(before, g->dawn_t);
-    EXPECT_EQ(fireworks & due, 0u);
-    fireworks |= due;
-    if (g->eclipses_spawned != spawned) {
-      EXPECT_EQ(g->eclipses_spawned, spawned + 1);
-      eclipse_at.push_back(g->dawn_t);
-      EXPECT_LT(before, 4.0f + 60.0f * (f32)spawned);
-      bool slow = false;
-      for (const slowmo_slot& s : g->slowmo) slow |= s.scale == 0.5f && s.hold == 30 && s.ease == 10;
-      EXPECT_TRUE(slow);
-    }
-  }
-  EXPECT_EQ(fireworks, 0x3Fu);
-  EXPECT_NEAR(eclipse_at[0], 4.0f, 0.02f);
-  EXPECT_NEAR(eclipse_at[1], 64.0f, 0.02f);
-  EXPECT_NEAR(eclipse_at[2], 124.0f, 0.02f);
-}
-
-TEST(run_tick, dawn_and_eclipses_quick) {
-  run_fixture f(1);
-  game_state* g = f.g;
-  f32 tl_before;
-  f32 t = step_to_dawn(f, &tl_before);
-  ASSERT_EQ(g->dawn, 1u);
-  EXPECT_NEAR(t, 450.0f, 0.1f);
-  EXPECT_GE(g->tl, 900.0f);
-  std::vector<f32> eclipse_at;
-  while (eclipse_at.size() < 3) {
-    u32 spawned = g->eclipses_spawned;
-    f.step();
-    if (g->eclipses_spawned != spawned) eclipse_at.push_back(g->dawn_t);
-  }
-  EXPECT_NEAR(eclipse_at[0], 4.0f, 0.02f);
-  EXPECT_NEAR(eclipse_at[1], 34.0f, 0.02f);
-  EXPECT_NEAR(eclipse_at[2], 64.0f, 0.02f);
-}
-
 TEST(run_tick, nodawn_and_modes_that_never_dawn) {
   run_fixture f;
   game_state* g = f.g;
@@ -436,51 +376,86 @@ TEST(run_tick, parallax_scrolls_wrap_and_stop_in_stasis) {
   EXPECT_LT(g->scroll1_x, 640.0f);
 }
 
-TEST(run_tick, stasis_banner_counts_down_and_fades) {
-  run_fixture f;
-  game_state* g = f.g;
-  g->stasis = 0.5f;
-  g->banner.active = 1;
-  g->banner.hold = 10;
-  std::memcpy(g->banner.text, "STASIS 9", 9);
-  std::memcpy(g->banner_queue[0].text, "STASIS 4", 9);
-  std::memcpy(g->banner_queue[1].text, "ELITE", 6);
-  g->minor_qn = 2;
-  f.step();
-  EXPECT_STREQ((const char*)g->banner.text, "STASIS 1");
-  f.steps(28);  // age 29 while stasis runs: held at age - 8 at least
-  EXPECT_EQ(g->banner.age, 29u);
-  EXPECT_EQ(g->banner.hold, 21u);
-  EXPECT_EQ(g->minor_qn, 2u);
-  f.step();  // stasis runs out in this tick (30 ticks of 0.5 s)
-  EXPECT_EQ(g->stasis, 0.0f);
-  EXPECT_EQ(g->banner.hold, 21u);
-  EXPECT_EQ(g->minor_qn, 1u);  // the queued STASIS banner is dropped
-  EXPECT_STREQ((const char*)g->banner_queue[0].text, "ELITE");
-  // Fades out within 24 ticks, then the next banner shows.
-  u32 n = 0;
-  while (std::strcmp((const char*)g->banner.text, "ELITE") != 0 && n < 40) {
-    f.step();
-    n++;
+// The stasis banner through the run tick: a running countdown rewrites the
+// shown "STASIS " banner with the seconds left rounded up and keeps it from
+// fading; when stasis runs out it fades within 24 ticks and the queued
+// "STASIS " banners are dropped; a queued one whose turn comes after stasis
+// is skipped, while stasis runs it shows.
+TEST(run_tick, stasis_banner) {
+  struct banner_check {
+    u32 ticks;           // stepped before the check; 0 ends the list
+    const char* shown;   // "" when no banner shows
+    u32 queued;
+    const char* next;    // first queued text, or null: not checked
+    i32 hold, age;       // -1: not checked
+  };
+  struct stasis_case {
+    const char* name;
+    f32 stasis;
+    const char* shown;  // null: none, the queue waits behind nothing
+    u32 shown_hold;
+    const char* queued[2];
+    banner_check checks[6];
+  };
+  const stasis_case cases[] = {
+      {"countdown holds, then fades and drops the queued stasis banner",
+       0.5f,
+       "STASIS 9",
+       10,
+       {"STASIS 4", "ELITE"},
+       {{1, "STASIS 1", 2, "STASIS 4", 10, 1},
+        {28, "STASIS 1", 2, "STASIS 4", 21, 29},  // held at age - 8
+        {1, "STASIS 0", 1, "ELITE", 21, 30},      // 30 ticks of 0.5 s: over; duration = age - 9
+        {23, "STASIS 0", 1, "ELITE", 21, 53},
+        {1, "ELITE", 0, nullptr, 60, 0}}},
+      {"queued stasis banner skipped after stasis",
+       0.0f,
+       nullptr,
+       0,
+       {"STASIS 3", "WARDEN"},
+       {{1, "WARDEN", 0, nullptr, 60, 0}, {92, "WARDEN", 0, nullptr, 60, 92}, {1, "", 0, nullptr, -1, -1}}},
+      {"queued stasis banner skipped behind a shown one",
+       0.0f,
+       "FIRST",
+       60,
+       {"STASIS 5", "AFTER"},
+       {{92, "FIRST", 2, "STASIS 5", 60, 92}, {1, "AFTER", 0, nullptr, 60, 0}}},
+      {"queued stasis banner shows while stasis runs",
+       5.0f,
+       "FIRST",
+       60,
+       {"STASIS 5", nullptr},
+       {{92, "FIRST", 1, "STASIS 5", 60, 92}, {1, "STASIS 4", 0, nullptr, 60, 0}}},  // 5 - 93/60 s left
+  };
+  for (const stasis_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    run_fixture f;
+    game_state* g = f.g;
+    show_tip(g, c.shown ? c.shown : "PLACEHOLDER");
+    for (const char* q : c.queued)
+      if (q) show_tip(g, q);
+    if (c.shown) g->banner.hold = c.shown_hold;
+    else g->banner = {};
+    g->stasis = c.stasis;
+    u32 at = 0;
+    for (const banner_check& k : c.checks) {
+      if (k.ticks == 0) break;
+      f.steps(k.ticks);
+      at += k.ticks;
+      const char* shown = g->banner.active ? (const char*)g->banner.text : "";
+      EXPECT_STREQ(shown, k.shown) << "tick " << at;
+      EXPECT_EQ(g->minor_qn, k.queued) << "tick " << at;
+      if (k.next) {
+        EXPECT_STREQ((const char*)g->banner_queue[0].text, k.next) << "tick " << at;
+      }
+      if (k.hold >= 0) {
+        EXPECT_EQ(g->banner.hold, (u32)k.hold) << "tick " << at;
+      }
+      if (k.age >= 0) {
+        EXPECT_EQ(g->banner.age, (u32)k.age) << "tick " << at;
+      }
+    }
   }
-  EXPECT_LE(n, 24u);
-  EXPECT_EQ(g->banner.age, 0u);
-}
-
-TEST(run_tick, queued_stasis_banner_dropped_when_stasis_is_over) {
-  run_fixture f;
-  game_state* g = f.g;
-  std::memcpy(g->banner_queue[0].text, "STASIS 3", 9);
-  std::memcpy(g->banner_queue[1].text, "WARDEN", 7);
-  g->banner_queue[1].hold = 60;
-  g->minor_qn = 2;
-  f.step();
-  EXPECT_STREQ((const char*)g->banner.text, "WARDEN");
-  EXPECT_EQ(g->minor_qn, 0u);
-  f.steps(92);
-  EXPECT_EQ(g->banner.active, 1u);
-  f.step();  // age 93 = hold + 33
-  EXPECT_EQ(g->banner.active, 0u);
 }
 
 TEST(run_tick, embers_hurt_move_and_expire) {
@@ -562,7 +537,7 @@ TEST(run_tick, stress_run_follows_its_path) {
   f32 x0, y0;
   stress_path_point(0, &x0, &y0);
   EXPECT_EQ(x0, 0.0f);
-  EXPECT_NEAR(y0, 30.0f * std::sin(0.6f) * 5.0f, 0.05f);
+  EXPECT_NEAR(y0, 30.0f * fast_sin(0.6f) * 5.0f, 0.05f);
 }
 
 TEST(run_tick, regen_trail_and_xp_bar) {

@@ -17,7 +17,9 @@
 #include "game/game_step.h"
 #include "game/menu_input.h"
 #include "game/nights.h"
+#include "game/stress_path.h"
 #include "platform/frame_types.h"
+#include "platform/raster.h"
 
 namespace {
 
@@ -269,24 +271,35 @@ TEST_F(flow, stress_scene_picks_obey_the_live_population_caps) {
   EXPECT_EQ(colossi, 8u);
 }
 
-// Directions the scene and the title orb compute are libm's sine and cosine.
-TEST_F(flow, stress_boss_and_title_orb_use_the_library_sine) {
+// The scene and the title orb take their directions from the table sine,
+// and the benchmark's scripted path is the orb's path about its centre, to
+// the last bit.
+TEST_F(flow, stress_boss_and_title_orb_use_the_table_sine) {
   game_init(g, nullptr, START_BENCH | START_NO_SAVE);
   const enemy_slot* boss = nullptr;
   for (const enemy_slot& e : g->enemy_slot)
     if (e.flags & EF_BOSS) boss = &e;
   ASSERT_NE(boss, nullptr);
   EXPECT_EQ(boss->type, (u32)EN_HOLLOW_KING);
-  EXPECT_EQ(boss->x, g->x + 220.0f * std::cos(2.0f));
-  EXPECT_EQ(boss->y, g->y + 220.0f * std::sin(2.0f));
+  EXPECT_EQ(boss->x, g->x + 220.0f * fast_cos(2.0f));
+  EXPECT_EQ(boss->y, g->y + 220.0f * fast_sin(2.0f));
 
   init_no_save();
-  for (int t = 0; t < 200; t++) {
+  EXPECT_EQ(g->x, 320.0f);
+  EXPECT_EQ(g->y, 262.0f + 30.0f * fast_sin(0.6f));
+  int libm_differs = 0;
+  for (int t = 0; t < 2000; t++) {
     step(0, 0);
     f32 s = (f32)g->mode_tick / 60.0f;
-    ASSERT_EQ(g->x, 320.0f + 190.0f * std::sin(0.55f * s)) << "tick " << t;
-    ASSERT_EQ(g->y, 262.0f + 30.0f * std::sin(1.1f * s + 0.6f)) << "tick " << t;
+    ASSERT_EQ(g->x, 320.0f + 190.0f * fast_sin(0.55f * s)) << "tick " << t;
+    ASSERT_EQ(g->y, 262.0f + 30.0f * fast_sin(1.1f * s + 0.6f)) << "tick " << t;
+    f32 px, py;
+    stress_path_point((i32)g->mode_tick, &px, &py);
+    ASSERT_EQ(px, (g->x - 320.0f) * 1.5789474f) << "tick " << t;
+    ASSERT_EQ(py, (g->y - 262.0f) * 5.0f) << "tick " << t;
+    libm_differs += g->y != 262.0f + 30.0f * std::sin(1.1f * s + 0.6f);
   }
+  EXPECT_GT(libm_differs, 0);  // the comparison above can tell the two apart
 }
 
 TEST_F(flow, title_test_run_needs_l2_and_no_new_game_plus_prompt) {

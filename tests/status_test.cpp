@@ -35,6 +35,25 @@ TEST(status, battery_file_is_read_only_when_it_is_a_plain_file) {
     os.battery_path = c.path.c_str();
     EXPECT_EQ(read_battery(), c.value) << c.path;
   }
+  // What the firmware writes is a percent; anything that is not a number in
+  // 0..100 (also one too large for an int) is no reading.
+  struct text_case {
+    const char* text;
+    int32_t value;
+  };
+  const text_case texts[] = {
+      {"0\n", 0},          {"100\n", 100},        {"  42\n", 42},       {"57%\n", 57},
+      {"101\n", -1},       {"-1\n", -1},          {"-0\n", 0},          {"2147483647\n", -1},
+      {"2147483648\n", -1}, {"99999999999999999999999\n", -1},            {"-2147483649\n", -1},
+      {"\n", -1},          {"", -1},               {"x12\n", -1},
+  };
+  os.battery_path = plain.c_str();
+  for (const text_case& c : texts) {
+    f = std::fopen(plain.c_str(), "w");
+    std::fputs(c.text, f);
+    std::fclose(f);
+    EXPECT_EQ(read_battery(), c.value) << c.text;
+  }
   os_seam_reset();
   unlink(plain.c_str());
   unlink(link.c_str());

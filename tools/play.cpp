@@ -30,7 +30,8 @@ static const char play_usage[] =
     "  list of UP DOWN LEFT RIGHT A B X Y L1 R1 L2 R2 SELECT START, pressed at\n"
     "  FRAME and held down for HOLD frames (default 1): pressed only in the first\n"
     "  frame, down in all of them. Overlapping entries add their keys.\n"
-    "  Example: kv_play --frames 120 --keys 10:START,40:RIGHT+A/30 --shot 120:run.png\n";
+    "  Example (starts a run: START on the title, A takes the first night, A the\n"
+    "  first light): kv_play --frames 300 --keys 10:START,40:A,70:A --shot 300:run.png\n";
 
 static int play_fail(const char* what, const char* arg) {
   std::fprintf(stderr, "kv_play: %s '%s'\n", what, arg);

@@ -1,6 +1,7 @@
 // kv_shot OUT.png: draws a small scene with the rasterizer's blending
 // primitives and writes it as a PNG, the quick way to look at what they draw.
 #include <cstdio>
+#include <cstring>
 
 #include "platform/raster.h"
 #include "tools/frame_png.h"
@@ -28,9 +29,19 @@ static void shot_scene() {
   }
 }
 
+static const char shot_usage[] =
+    "usage: kv_shot OUT.png\n"
+    "  Draws a test scene with the rasterizer's blending primitives (fills,\n"
+    "  rounded and darkened rectangles, blits) and writes it as a PNG at OUT.png.\n"
+    "  A path that starts with '-' is taken for an option: write ./-name.png.\n";
+
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: kv_shot OUT.png\n");
+  if (argc == 2 && (!std::strcmp(argv[1], "-h") || !std::strcmp(argv[1], "--help"))) {
+    std::fputs(shot_usage, stdout);
+    return 0;
+  }
+  if (argc != 2 || argv[1][0] == '-' || argv[1][0] == 0) {
+    std::fputs(shot_usage, stderr);
     return 2;
   }
   shot_scene();
