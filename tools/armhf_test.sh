@@ -27,16 +27,24 @@ cmake --build "$arm" -j"$jobs"
 t1=$SECONDS
 file "$arm/kolvarine" | grep -q "ARM, EABI5.*statically linked" ||
   { echo "armhf_test: $arm/kolvarine is not a static armhf program"; exit 1; }
-(cd "$arm" && ctest --output-on-failure -j"$jobs")
-t2=$SECONDS
-
+# The scripted runs play beside the test suite: the suite ends in a few long
+# tests that leave most processors idle.
 emulator=(qemu-arm -L /usr/arm-linux-gnueabihf -E "LD_LIBRARY_PATH=$sysroot/usr/lib/arm-linux-gnueabihf")
 tools/hash_runs.sh "$host/tools/kv_play" >"$arm/runs-host.txt"
-tools/hash_runs.sh "${emulator[@]}" "$arm/tools/kv_play" >"$arm/runs-armhf.txt"
+# In a process group of their own, so a failed suite can stop them all.
+setsid tools/hash_runs.sh "${emulator[@]}" "$arm/tools/kv_play" >"$arm/runs-armhf.txt" 2>"$arm/runs-armhf.err" &
+runs=$!
+(cd "$arm" && ctest --output-on-failure -j"$jobs") || { kill -- -"$runs" 2>/dev/null; exit 1; }
+t2=$SECONDS
+if ! wait "$runs"; then
+  cat "$arm/runs-armhf.err" >&2
+  echo "armhf_test: the scripted runs failed on armhf" >&2
+  exit 1
+fi
 if ! diff -u "$arm/runs-host.txt" "$arm/runs-armhf.txt"; then
   echo "armhf_test: the scripted runs differ between the host and armhf (above, - host, + armhf)" >&2
   exit 1
 fi
 echo "armhf_test: $(grep -c '^play: ' "$arm/runs-host.txt") summaries of $(grep -c '^== ' "$arm/runs-host.txt") runs agree"
 echo "armhf_test: sysroot and cross build $((t1 - t0)) s, tests under qemu-arm $((t2 - t1)) s," \
-  "scripted runs $((SECONDS - t2)) s"
+  "scripted runs done $((SECONDS - t2)) s after them"
