@@ -33,8 +33,6 @@ void audio_screen_close();
 void audio_settings_save();
 void audio_settings_request_save();
 
-struct game_state;
-
 void audio_settings_load(const char* dir, int save_off);
 void audio_init(game_state* g);
 void audio_screen_open();

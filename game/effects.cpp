@@ -2,16 +2,19 @@
 // that overwrites or drops its oldest or least useful entry when full. The
 // write indices and counts may come from a restored run file, so each is
 // range-checked before it indexes anything.
+//
+// Sections: particles; waves and popups; damage numbers; banners and the
+// title card; warp stars and title sparks; ageing; feedback (trauma, flash,
+// slow motion, hit-stop).
 #include "game/effects.h"
 
 #include <cstdio>
 #include <cstring>
 
+#include "game/enemies.h"
 #include "game/game_standins.h"
 #include "platform/raster.h"
 
-static constexpr f32 FX_TWO_PI = 6.2831855f;
-enum : u32 { ENEMY_LANTERN = 10, ENEMY_FLAG_ELITE = 1u << 1, ENEMY_FLAG_BOSS = 1u << 2 };
 enum : u32 { DN_PLAIN = 0, DN_BIG = 1, DN_ELITE = 2, DN_CRIT = 3 };
 
 // ---- Particles -------------------------------------------------------------
@@ -27,7 +30,7 @@ void spawn_particles(game_state* g, u32 colour, i32 n, f32 x, f32 y, f32 speed_m
                      f32 vy0) {
   for (i32 i = 0; i < n; i++) {
     // Four draws in this order; a run's replay depends on it.
-    f32 a = FX_TWO_PI * rng_float(&g->run_rng);
+    f32 a = k_two_pi * rng_float(&g->run_rng);
     f32 s = speed_min + rng_float(&g->run_rng) * (speed_max - speed_min);
     u32 c = color_lerp(colour, 0xFFFFFFu, 0.6f * rng_float(&g->run_rng));
     f32 life = 0.5f + 0.70000005f * rng_float(&g->run_rng);
@@ -219,21 +222,21 @@ void spawn_damage_number(game_state* g, const enemy_slot* e, f32 amount) {
   // Only amounts <= 0 are ignored; a NaN hit still shows, as 1. The hits of a
   // hostile ring show nothing: the rings hold that value in their one
   // ring-source context, the same one the BROOD and CINDER rules read.
-  if (!e || e->type == ENEMY_LANTERN || amount <= 0.0f || ring_source_context() != 0) return;
+  if (!e || e->type == EN_LANTERN || amount <= 0.0f || ring_source_context() != 0) return;
   if (g->dn_tick != g->run_tick + 1) {
     g->dn_new = 0;
     g->dn_plain = 0;
     g->dn_tick = g->run_tick + 1;
   }
   u32 kind = weapon_crit_hit ? DN_CRIT
-             : (e->flags & (ENEMY_FLAG_ELITE | ENEMY_FLAG_BOSS)) ? DN_ELITE
+             : (e->flags & (EF_ELITE | EF_BOSS)) ? DN_ELITE
              : amount >= 50.0f ? DN_BIG
                                : DN_PLAIN;
   u32 value = dn_value(amount);
 
   // The link table only makes sense for a slot of this record's enemy pool.
   ptrdiff_t slot = e - g->enemy_slot;
-  int pooled = slot >= 0 && slot < 320;
+  int pooled = slot >= 0 && slot < (i32)ENEMY_SLOTS;
   if (pooled) {
     u32 link = g->dn_link[slot][kind];
     if (link >= 1 && link <= FX_DAMAGE_NUMBERS) {
@@ -368,7 +371,7 @@ void warp_stars_tick(game_state* g, f32 speed, f32 dt) {
 }
 
 void spawn_title_spark(game_state* g, title_spark* s) {
-  f32 a = FX_TWO_PI * rng_float(&g->run_rng);
+  f32 a = k_two_pi * rng_float(&g->run_rng);
   f32 d = 230.0f + 70.0f * rng_float(&g->run_rng);
   s->x = g->x + d * fast_cos(a);
   s->y = g->y + d * fast_sin(a);

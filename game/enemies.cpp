@@ -139,7 +139,7 @@ i32 enemy_spawn(game_state* g, u32 type, f32 x, f32 y) {
 }
 
 i32 enemy_spawn_checked(game_state* g, u32 type, f32 x, f32 y) {
-  if (type < 1 || type > 33) return -1;
+  if (type < 1 || type >= ENEMY_IDS) return -1;
   return enemy_spawn(g, type, x, y);
 }
 

@@ -4,7 +4,9 @@
 #pragma once
 #include "game/game_state.h"
 
-enum : u32 { ENEMY_SLOTS = 320, ENEMY_IDS = 34 };
+// At most this many ordinary enemies live at once (`alive`): spawns, summons
+// and splits stop there.
+enum : u32 { ENEMY_ALIVE_CAP = 300 };
 
 // Enemy ids.
 enum : u32 {

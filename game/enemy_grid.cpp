@@ -55,7 +55,7 @@ void enemy_grid_build(game_state* g) {
   }
   std::memset(G->cell_count, 0, sizeof G->cell_count);
   G->max_r = 0.0f;
-  for (u32 s = 0; s < 320; s++) {
+  for (u32 s = 0; s < ENEMY_SLOTS; s++) {
     const enemy_slot* e = &g->enemy_slot[s];
     if (!enemy_is_live(e)) {
       G->cell_of[s] = GRID_NO_CELL;
@@ -75,7 +75,7 @@ void enemy_grid_build(game_state* g) {
   }
   G->cell_start[GRID_CELLS] = sum;
   std::memset(G->cell_count, 0, sizeof G->cell_count);
-  for (u32 s = 0; s < 320; s++) {
+  for (u32 s = 0; s < ENEMY_SLOTS; s++) {
     u16 cell = G->cell_of[s];
     if (cell == GRID_NO_CELL) continue;
     const enemy_slot* e = &g->enemy_slot[s];
@@ -140,7 +140,7 @@ static i32 query_shape_hits(game_state* g, u16 out[], i32 max, const query_shape
   if (max <= 0) return 0;
   i32 n = 0;
   if (full_shape_night(g)) {
-    for (u32 s = 0; s < 320 && n < max; s++) {
+    for (u32 s = 0; s < ENEMY_SLOTS && n < max; s++) {
       if (!enemy_is_live(&g->enemy_slot[s])) continue;
       if (shape_hits_whole(g, s, q)) out[n++] = (u16)s;
     }
@@ -184,7 +184,7 @@ i32 enemy_query_nearest(game_state* g, const u32 skip[], i32 n_skip, f32 x, f32 
   f32 best = range * range;
   i32 taken = -1;
   if (full_shape_night(g)) {
-    for (u32 s = 0; s < 320; s++) {
+    for (u32 s = 0; s < ENEMY_SLOTS; s++) {
       if (!nearest_candidate(&g->enemy_slot[s], skip, n_skip)) continue;
       f32 d = enemy_distance_sq(g, s, x, y);
       if (d < best || (d == best && taken < 0)) {

@@ -15,13 +15,13 @@ struct enemy_grid {
   f32 edge_y[GRID_ROWS + 1];
   u16 cell_count[GRID_CELLS];
   f32 max_r;
-  u16 cell_of[320];
+  u16 cell_of[ENEMY_SLOTS];
   u16 cell_start[GRID_CELLS + 1];
   // One entry per live enemy, by cell, by slot inside a cell.
-  f32 sx[320], sy[320], sr[320];
-  u16 sslot[320];
-  u8 no_push[320];
-  u8 fixed[320];
+  f32 sx[ENEMY_SLOTS], sy[ENEMY_SLOTS], sr[ENEMY_SLOTS];
+  u16 sslot[ENEMY_SLOTS];
+  u8 no_push[ENEMY_SLOTS];
+  u8 fixed[ENEMY_SLOTS];
 };
 extern enemy_grid enemy_grid_data;
 

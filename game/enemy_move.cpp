@@ -1,3 +1,6 @@
+// Enemy movement. Sections: used spawn points and the off-screen spawn point;
+// separation; movement (chase, each type's behaviour and after-steps);
+// recycler; damage and contact; purge.
 #include "game/enemy_move.h"
 
 #include <cmath>
@@ -7,10 +10,11 @@
 #include "game/enemy_grid.h"
 #include "game/effects.h"
 #include "game/game_standins.h"
+#include "game/root_creatures.h"
 #include "platform/raster.h"
 
 spawn_used_list enemy_used_points;
-f32 enemy_sep_x[320], enemy_sep_y[320];
+f32 enemy_sep_x[ENEMY_SLOTS], enemy_sep_y[ENEMY_SLOTS];
 
 void enemy_used_add(f32 x, f32 y) {
   spawn_used_list* u = &enemy_used_points;
@@ -20,8 +24,6 @@ void enemy_used_add(f32 x, f32 y) {
   u->pt[u->n][1] = y;
   u->n += 1;
 }
-
-static constexpr f32 k_pi = 3.14159265f;
 
 void spawn_point_offscreen(game_state* g, u32 mode, const f32 used[][2], i32 n_used, f32* x, f32* y) {
   f32 hx = g->face_x, hy = g->face_y;
@@ -143,8 +145,6 @@ static const enemy_ext_tide* tide_record(const game_state* g, u32 slot) {
   if (e->type < EN_RILL || e->type > EN_LOW_BELL || t->serial != e->serial) return nullptr;
   return t;
 }
-
-static constexpr f32 k_two_pi = 6.2831855f;
 
 // The default chase toward the player (or ahead of the player for a LURKER).
 static void chase(game_state* g, enemy_slot* e, f32* vx, f32* vy) {
@@ -475,11 +475,11 @@ u32 enemy_damage(game_state* g, u32 slot, i32 weapon_slot, f32 dmg, f32 kb, f32 
   return 0;
 }
 
-static u16 contact_list[320];
+static u16 contact_list[ENEMY_SLOTS];
 
 void player_contact_tick(game_state* g) {
   if (g->invuln > 0.0f || g->contact_imm > 0.0f || g->stress || g->god || g->stasis > 0.0f) return;
-  const i32 n = enemy_query_circle(g, contact_list, 320, g->x, g->y, 8.0f);
+  const i32 n = enemy_query_circle(g, contact_list, ENEMY_SLOTS, g->x, g->y, 8.0f);
   f32 c = tide_contact(g);
   for (i32 i = 0; i < n; i++) {
     const enemy_slot* e = &g->enemy_slot[contact_list[i]];
@@ -507,7 +507,7 @@ void enemy_purge_dead(game_state* g) {
   for (i32 i = 0; i < splits; i++) {
     const f32 x = enemy_splits.x[i], y = enemy_splits.y[i];
     u32 made = 0;
-    for (u32 k = 0; k < 3 && g->alive < 300; k++) {
+    for (u32 k = 0; k < 3 && g->alive < ENEMY_ALIVE_CAP; k++) {
       const f32 a = (f32)i + (f32)k * 2.0943952f;
       const f32 ca = fast_cos(a), sa = fast_sin(a);
       const i32 s = enemy_spawn(g, EN_MOTH, x + 12.0f * ca, y + 12.0f * sa);

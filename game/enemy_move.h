@@ -14,7 +14,7 @@ extern spawn_used_list enemy_used_points;
 void enemy_used_add(f32 x, f32 y);
 
 // Separation pushes of this tick, px/s.
-extern f32 enemy_sep_x[320], enemy_sep_y[320];
+extern f32 enemy_sep_x[ENEMY_SLOTS], enemy_sep_y[ENEMY_SLOTS];
 
 void enemy_move_tick(game_state* g, f32 dt);
 void enemy_recycle_tick(game_state* g);

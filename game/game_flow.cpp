@@ -1,3 +1,6 @@
+// Game init and the screen flow. Sections: helpers; start and the title; run
+// starts; TITLE; NIGHTS and CHARSEL; POWER UPS; COLLECTION & BESTIARY;
+// OPTIONS; ACHIEVEMENTS; dispatch.
 #include "game/game_flow.h"
 
 #include <cmath>
@@ -5,6 +8,7 @@
 #include <cstring>
 
 #include "audio/audio_standins.h"
+#include "game/bestiary.h"
 #include "game/effects.h"
 #include "game/enemies.h"
 #include "game/floor_to_i32.h"
@@ -18,12 +22,11 @@
 #include "platform/raster.h"
 #include "platform/raster_add.h"
 #include "platform/rumble.h"
+#include "progress/banking.h"
+#include "progress/meta_progress.h"
+#include "progress/powerups.h"
 #include "progress/progress_standins.h"
 
-enum : u32 {
-  K_UP = KEY_BIT_UP, K_DOWN = KEY_BIT_DOWN, K_A = KEY_BIT_A, K_B = KEY_BIT_B, K_X = KEY_BIT_X, K_Y = KEY_BIT_Y,
-  K_L1 = KEY_BIT_L1, K_R1 = KEY_BIT_R1, K_L2 = KEY_BIT_L2, K_SELECT = KEY_BIT_SELECT, K_START = KEY_BIT_START,
-};
 enum : u32 { LIGHT_UNLOCK_BIT = 21, POOL_ITEMS = 0x1FFFFFu, LIGHT_COUNT = 4 };
 enum { SHOP_COLS = 6, SHOP_ROWS = 3, GEAR_COLS = 8, GEAR_ROWS = 4, GEAR_LAST_ROW_COLS = 5, ENEMY_COLS = 6 };
 enum { ACH_PAGE = 8, SHOP_FLASH_TICKS = 12 };
@@ -116,7 +119,7 @@ void game_init(game_state* g, const char* save_dir, u32 flags) {
     reset_to_title(g);
     run_snapshot snap;
     stress_snapshot(&snap);
-    start_run(g, STRESS_SEED, 1, &snap, (flags >> 8) & 7u);
+    start_run(g, STRESS_SEED, 1, &snap, (flags >> START_NIGHT_SHIFT) & START_NIGHT_MASK);
   } else {
     if (!g->no_save) {
       // The marker opens every night whatever it holds, even nothing, and
@@ -210,14 +213,14 @@ void title_tick(game_state* g) {
 
 // ---- Run starts -------------------------------------------------------------
 
-// The live members of the capped types, in the order the pick takes them:
-// COLOSSUS, CINDER, HOUND, CAIRN.
 // The benchmark's and the test run's scene: a crowded late night.
 static void stress_setup(game_state* g, u32 night) {
-  static const u32 trickle[5] = {8, 17, 20, 25, 32};
-  static const u32 elites[5][2] = {{7, 5}, {15, 16}, {21, 20}, {26, 27}, {30, 31}};
-  static const u32 bosses[5] = {12, 22, 23, 28, 33};
-  u32 first = trickle[night] == 17 ? 4 : 8;
+  static const u32 trickle[NIGHTS] = {EN_COLOSSUS, EN_CAIRN, EN_BULWARK, EN_SIPHON, EN_PENDULUM};
+  static const u32 elites[NIGHTS][2] = {
+      {EN_WRAITH, EN_LURKER}, {EN_HOUND, EN_BROOD}, {EN_REVENANT, EN_BULWARK}, {EN_KNOT, EN_CHORISTER}, {EN_RUNNER, EN_GRAFT},
+  };
+  static const u32 bosses[NIGHTS] = {EN_HOLLOW_KING, EN_PALE_STAG, EN_RED_MOON, EN_LOW_BELL, EN_FRUITBEARER};
+  u32 first = trickle[night] == EN_CAIRN ? 4 : 8;
   for (u32 i = 0; i < 300; i++) {
     f32 u1 = rng_float(&g->spawn_rng), u2 = rng_float(&g->spawn_rng);
     f32 ex = g->x + (704.0f * u1 - 352.0f), ey = g->y + (504.0f * u2 - 252.0f);
@@ -230,7 +233,7 @@ static void stress_setup(game_state* g, u32 night) {
     if (slot >= 0 && elite) enemy_make_elite(g, (u32)slot);
   }
   for (int i = 0; i < 400; i++) {
-    f32 a = 6.2831855f * rng_float(&g->spawn_rng);
+    f32 a = k_two_pi * rng_float(&g->spawn_rng);
     f32 d = 600.0f * std::sqrt(rng_float(&g->spawn_rng));
     spawn_mote(g, 1, g->x + d * fast_cos(a), g->y + d * fast_sin(a));
   }
@@ -290,8 +293,8 @@ void start_run(game_state* g, u32 seed, u32 stress, const run_snapshot* snap, u3
   g->backdrop = night_phase(g->tl);
   recompute_stats(g);
   g->hp = g->hp_max;
-  g->cam_x = floor_to_i32(g->x) - 320;
-  g->cam_y = floor_to_i32(g->y) - 260;
+  g->cam_x = floor_to_i32(g->x) - CAMERA_PLAYER_X;
+  g->cam_y = floor_to_i32(g->y) - CAMERA_PLAYER_Y;
   trail_at_player(g);
 
   for (parallax_point& p : g->parallax_points) {
@@ -310,7 +313,7 @@ void start_run_from_charsel(game_state* g, u32 seed, u32 light, u32 run_mode, u3
   run_snapshot snap;
   std::memset(&snap, 0, sizeof snap);
   snap.light = light;
-  snap.quick = run_mode == 1 ? 1u : 0u;
+  snap.quick = run_mode == RUN_QUICK ? 1u : 0u;
   snap.pool = (m.unlocks & POOL_ITEMS) | (1u << start_weapon(light));
   snap.rerolls = m.shop[15];
   snap.skips = m.shop[16];
@@ -364,7 +367,7 @@ static int title_menu(game_state* g, u32 keys, keys_of_tick k) {
   if (row + dy >= 0 && row + dy < (i32)n) row += dy;
   g->title_sel = items[row];
 
-  if ((k.pressed & K_START) || ((k.pressed & K_A) && g->title_sel == TITLE_CHOOSE_NIGHT)) {
+  if ((k.pressed & KEY_BIT_START) || ((k.pressed & KEY_BIT_A) && g->title_sel == TITLE_CHOOSE_NIGHT)) {
     if (g->sav_state == 1) {
       g->title_ask = 1;
       g->title_gen++;
@@ -373,7 +376,7 @@ static int title_menu(game_state* g, u32 keys, keys_of_tick k) {
     }
     return 1;
   }
-  if (!(k.pressed & K_A)) return 1;
+  if (!(k.pressed & KEY_BIT_A)) return 1;
   switch (g->title_sel) {
     case TITLE_CONTINUE:
       if (run_image_restore(g) != 0) {
@@ -434,26 +437,26 @@ static int title_menu(game_state* g, u32 keys, keys_of_tick k) {
 static void title_input(game_state* g, u32 keys) {
   keys_of_tick k = split_keys(keys);
   int animate = 1;
-  if ((k.pressed & K_SELECT) && (k.down & K_L2) && !g->ng_ask) {
+  if ((k.pressed & KEY_BIT_SELECT) && (k.down & KEY_BIT_L2) && !g->ng_ask) {
     title_start_test_run(g);
   } else if (g->title_ask) {
     g->menu_hold = -1;
-    if (k.pressed & K_A) {
+    if (k.pressed & KEY_BIT_A) {
       meta_bank_run(&g->meta, g->sav.sav_serial, g->sav.sav_gold);
       g->title_gen++;
       g->sav_state = 0;
       g->title_ask = 0;
       if (!g->no_save) g->io_req |= IO_META | IO_REMOVE_RUN;
       go_nights(g);
-    } else if (k.pressed & (K_START | K_B)) {
+    } else if (k.pressed & (KEY_BIT_START | KEY_BIT_B)) {
       g->title_ask = 0;
       g->title_gen++;
     }
   } else if (g->ng_ask) {
     g->menu_hold = -1;
-    if (k.pressed & (K_START | K_B)) {
+    if (k.pressed & (KEY_BIT_START | KEY_BIT_B)) {
       g->ng_ask = 0;
-    } else if ((k.pressed & K_A) && new_game_plus_ready(&g->meta)) {
+    } else if ((k.pressed & KEY_BIT_A) && new_game_plus_ready(&g->meta)) {
       g->title_gen++;
       g->meta.meta_ng_plus += 1;
       g->meta.ng_cleared = 0;
@@ -479,11 +482,11 @@ static void nights_input(game_state* g, u32 keys) {
   if (g->cs_stage > 4) g->cs_stage = 0;
   i32 s = (i32)g->cs_stage + dx;
   if (s >= 0 && s <= 4) g->cs_stage = (u32)s;
-  if (k.pressed & K_B) {
+  if (k.pressed & KEY_BIT_B) {
     reset_to_title(g);
     return;
   }
-  if ((k.pressed & (K_A | K_START)) && night_unlocked(g, g->cs_stage)) {
+  if ((k.pressed & (KEY_BIT_A | KEY_BIT_START)) && night_unlocked(g, g->cs_stage)) {
     enter_screen(g, SCREEN_CHARSEL);
     g->menu_gen++;
     g->cs_row = 0;
@@ -501,11 +504,11 @@ static void charsel_input(game_state* g, const frame_info* frame, u32 keys) {
     if (g->cs_row == 0) g->cs_sel = clamp_i32(g->cs_sel + dx, 0, (i32)LIGHT_COUNT - 1);
     else g->cs_mode = dx > 0 ? 1u : 0u;
   }
-  if (k.pressed & (K_B | K_X)) {
+  if (k.pressed & (KEY_BIT_B | KEY_BIT_X)) {
     go_nights(g);
     return;
   }
-  if ((k.pressed & (K_A | K_START)) && g->cs_sel >= 0 && g->cs_sel < (i32)LIGHT_COUNT &&
+  if ((k.pressed & (KEY_BIT_A | KEY_BIT_START)) && g->cs_sel >= 0 && g->cs_sel < (i32)LIGHT_COUNT &&
       light_unlocked(g, g->cs_sel) && night_unlocked(g, g->cs_stage))
     start_run_from_charsel(g, frame ? frame->seed : 0, (u32)g->cs_sel, g->cs_mode, g->cs_stage);
 }
@@ -516,12 +519,12 @@ static void shop_input(game_state* g, u32 keys) {
   keys_of_tick k = split_keys(keys);
   if (g->shop_flash > 0) g->shop_flash--;
   if (g->shop_ask) {
-    if (k.pressed & K_A) {
+    if (k.pressed & KEY_BIT_A) {
       powerup_refund_all(&g->meta);
       g->menu_gen++;
       g->meta_dirty = 1;
       g->shop_ask = 0;
-    } else if (k.pressed & K_B) {
+    } else if (k.pressed & KEY_BIT_B) {
       g->shop_ask = 0;
       g->menu_gen++;
     }
@@ -534,7 +537,7 @@ static void shop_input(game_state* g, u32 keys) {
   if (col >= 0 && col < SHOP_COLS && row >= 0 && row < SHOP_ROWS) sel = row * SHOP_COLS + col;
   g->shop_sel = sel;
 
-  if (k.pressed & (K_A | K_X)) {
+  if (k.pressed & (KEY_BIT_A | KEY_BIT_X)) {
     u32 price = powerup_price(&g->meta, (u32)sel);
     if (powerup_buy(&g->meta, (u32)sel)) {
       g->menu_gen++;
@@ -542,10 +545,10 @@ static void shop_input(game_state* g, u32 keys) {
     } else if (price != 0) {
       g->shop_flash = SHOP_FLASH_TICKS;
     }
-  } else if ((k.pressed & K_Y) && g->meta.meta_spent != 0) {
+  } else if ((k.pressed & KEY_BIT_Y) && g->meta.meta_spent != 0) {
     g->shop_ask = 1;
     g->menu_gen++;
-  } else if (k.pressed & K_B) {
+  } else if (k.pressed & KEY_BIT_B) {
     leave_to_title(g, TITLE_POWER_UPS);
   }
 }
@@ -567,7 +570,7 @@ static i32 grid_move(i32 sel, i32 count, i32 cols, i32 dx, i32 dy) {
 
 static void collection_input(game_state* g, u32 keys) {
   keys_of_tick k = split_keys(keys);
-  if (k.pressed & (K_L1 | K_R1)) {
+  if (k.pressed & (KEY_BIT_L1 | KEY_BIT_R1)) {
     g->coll_tab ^= 1u;
     g->menu_gen++;
     g->menu_hold = -1;
@@ -577,7 +580,7 @@ static void collection_input(game_state* g, u32 keys) {
   menu_nav(g, keys, &dx, &dy);
   if (g->coll_tab != 0) g->enemy_sel = grid_move(g->enemy_sel, bestiary_count(), ENEMY_COLS, dx, dy);
   else g->coll_sel = grid_move(g->coll_sel, (GEAR_ROWS - 1) * GEAR_COLS + GEAR_LAST_ROW_COLS, GEAR_COLS, dx, dy);
-  if (k.pressed & K_B) leave_to_title(g, TITLE_COLLECTION);
+  if (k.pressed & KEY_BIT_B) leave_to_title(g, TITLE_COLLECTION);
 }
 
 // ---- OPTIONS -----------------------------------------------------------------
@@ -606,7 +609,7 @@ void options_input(game_state* g, u32 keys) {
   keys_of_tick k = split_keys(keys);
   i32 dx, dy;
   if (audio_screen_is_open()) {
-    if (k.pressed & (K_L1 | K_R1)) g->menu_hold = -1;
+    if (k.pressed & (KEY_BIT_L1 | KEY_BIT_R1)) g->menu_hold = -1;
     menu_nav(g, keys, &dx, &dy);
     if (audio_screen_input(dx, dy, (u16)k.pressed)) {
       g->menu_hold = -1;
@@ -614,7 +617,7 @@ void options_input(game_state* g, u32 keys) {
     }
     return;
   }
-  if (k.pressed & K_B) {
+  if (k.pressed & KEY_BIT_B) {
     if (g->opt_confirm) {
       g->opt_confirm = 0;
       g->menu_gen++;
@@ -645,7 +648,7 @@ void options_input(game_state* g, u32 keys) {
   g->opt_sel = row;
   if (!options_row_enabled(g, (u32)row)) return;
 
-  int a = (k.pressed & K_A) != 0;
+  int a = (k.pressed & KEY_BIT_A) != 0;
   switch (row) {
     case 7:
       if (a) {
@@ -710,12 +713,12 @@ static void achievements_input(game_state* g, u32 keys) {
     g->ach_sel = (i32)ids[pos];
   }
 
-  if ((k.pressed & K_A) && !g->ach_from_results && n > 0) {
+  if ((k.pressed & KEY_BIT_A) && !g->ach_from_results && n > 0) {
     u32 pin = (u32)g->ach_sel + 1u;
     g->meta.ach_pin = g->meta.ach_pin == pin ? 0 : pin;
     g->menu_gen++;
     g->meta_dirty = 1;
-  } else if (k.pressed & K_B) {
+  } else if (k.pressed & KEY_BIT_B) {
     if (g->ach_from_results) {
       g->results_gen++;
       g->ach_from_results = 0;

@@ -3,15 +3,16 @@
 #include <cstdio>
 
 #include "audio/audio_standins.h"
+#include "game/enemies.h"
 #include "game/game_standins.h"
 #include "platform/raster.h"
 #include "platform/rumble.h"
 #include "progress/progress_standins.h"
+#include "progress/run_save.h"
 #include "render/render_standins.h"
 
 
 enum { SHAKE_FULL = 0, SHAKE_HALF = 1 };
-enum : u32 { ENEMY_LANTERN = 10, ENEMY_DEAD = 1u << 0 };
 
 static int shows_playfield(const game_state* g) {
   return g->screen == SCREEN_RUN && g->overlay == OVERLAY_NONE &&
@@ -59,7 +60,7 @@ u32 game_live_counts(const game_state* g, u32 out[7]) {
   for (const fx_wave& w : g->fx_wave) out[1] += w.dur > 0.0f;
   for (const fx_ring& r : g->fx_ring) out[2] += r.kind != 0;
   for (const enemy_slot& e : g->enemy_slot) {
-    if (e.type == 0 || e.type == ENEMY_LANTERN || (e.flags & ENEMY_DEAD)) continue;
+    if (e.type == 0 || e.type == EN_LANTERN || (e.flags & EF_DEAD)) continue;
     out[3]++;
     f32 sx = e.x - (f32)g->cam_x;
     f32 sy = e.y - (f32)g->cam_y;

@@ -2,6 +2,11 @@
 // suspended-run header copy and the special creatures' state. Every layout is
 // part of the run.sav scene or of the record's lasting stretch, so each size
 // and offset is pinned here.
+//
+// Sections: the run systems' pool entries (projectiles, strikes, marks,
+// loadout slots, motes, pickups, rings, embers, effects, slow motion);
+// meta_progress; run_save_header; enemy_slot, with what its type fields mean;
+// night_job; enemy_ext; creature_night_state.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -149,7 +154,7 @@ struct fx_ring {
     f32 dur;
     f32 linger;
     f32 dmg;
-    u32 hit_mask[10];  // one bit per enemy slot (320)
+    u32 hit_mask[10];  // one bit per enemy slot
 };
 static_assert(sizeof(fx_ring) == 108);
 static_assert(offsetof(fx_ring, x) == 32);
@@ -394,7 +399,34 @@ static_assert(game_sav_header_at + sizeof(run_save_header) == 704); // sav_bak f
 
 // ---------------------------------------------------------------------------
 // enemy_slot: owned by the enemy pool. 320 of them from game_state byte 2388.
+//
+// What state, p0, p1, aux and fuse mean, by type (unlisted fields are unused
+// and stay 0; the root creatures keep their own state in enemy_ext):
+//   any type while fading in or rising (flag fade): aux = fade time left, s.
+//   WISP, and GNAT, MOTH, HARRIER, RILL with the event flag: (p0, p1) = the
+//     flight velocity, px/s.
+//   THORN: (p0, p1) = the centre of its ring.
+//   CINDER: state 1 = armed, fuse = time to detonation.
+//   HOUND: state 0 chase, 1 aim, 2 dash, 3 recover; aux = phase time left;
+//     fuse = cooldown (a pack member's first one staggers the pack);
+//     (p0, p1) = dash direction.
+//   FLICKER: state 0 chase, 1 flicker, 2 blink pending; aux = flicker time,
+//     then the blink length; fuse = cooldown; (p0, p1) = blink direction.
+//   REVENANT: state 1 once it has risen.
+//   THE WARDEN, THE HOLLOW KING, THE PALE STAG, THE RED MOON: p0 = time to
+//     the next action, p1 = time to the next summons; state 0 idle, 1 wind-up,
+//     2 THE PALE STAG's charge (direction in kbx, kby) or THE RED MOON's
+//     bursts; aux = time left in the wind-up, the charge or to the next
+//     burst; fuse = THE RED MOON's bursts left.
+//   SIPHON: state 0 idle, 1 locking, 2 pulling; aux = time left in the state;
+//     fuse = cooldown; (p0, p1) = the locked direction.
+//   CHORISTER: state 1 while calling; aux = calling time left; fuse = cooldown.
+//   THE LOW BELL: state 0 idle, 1 answer wind-up, 2 answer draw, 3 moor
+//     wind-up, 4 moor sweep; p0 = time left in the state; p1 = 1 when the next
+//     action is a moor; aux = time to the next summons.
 // ---------------------------------------------------------------------------
+enum : u32 { ENEMY_SLOTS = 320, ENEMY_IDS = 34 };
+
 struct enemy_slot {
     u32 type;      // enemy id 0..33, 0 = free
     u32 flags;     // bit 0 dead, 1 elite, 2 boss-class, 3 event, 4 fade, 5 NOVA-marked
@@ -440,7 +472,7 @@ static_assert(offsetof(enemy_slot, hit_flash) == 84);
 static_assert(offsetof(enemy_slot, aux) == 88);
 static_assert(offsetof(enemy_slot, fuse) == 92);
 static_assert(offsetof(enemy_slot, imm) == 96);
-static_assert(2388 + 320 * sizeof(enemy_slot) == 40788);
+static_assert(2388 + ENEMY_SLOTS * sizeof(enemy_slot) == 40788);
 
 // ---------------------------------------------------------------------------
 // night_job: owned by the night director. A 4-entry queue at game_state
@@ -564,7 +596,7 @@ union enemy_ext {
 };
 static_assert(sizeof(enemy_ext) == 244);
 static_assert(alignof(enemy_ext) == 4);
-static_assert(88236 + 320 * sizeof(enemy_ext) == 166316);
+static_assert(88236 + ENEMY_SLOTS * sizeof(enemy_ext) == 166316);
 
 // ---------------------------------------------------------------------------
 // creature_night_state: the tail of game_state, 166316..168003. The trail and

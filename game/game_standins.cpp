@@ -11,8 +11,6 @@
 #include "platform/raster_add.h"
 #include "platform/rumble.h"
 
-// The run tick advances only its own tick counter.
-
 void end_run(game_state* g, uint32_t cause) {
   g->end_cause = cause;
   g->t_end = g->t;
@@ -51,6 +49,8 @@ void activate_nova(game_state* g, u32 free_nova) {
 }
 void world_rebase(game_state*, u32) {}
 
+// Only the NOVAs that already ended count; a live ring's kills are not seen.
+uint32_t run_had_mega_nova(const game_state* g) { return g->megas > 0 ? 1u : 0u; }
 void spawn_ring_limited(game_state*, u32, u32, u32, i32, f32, f32, f32, f32, f32) {}
 void update_rings(game_state*, f32) {}
 
@@ -100,8 +100,6 @@ u32 count_live_projectiles(const game_state* g) {
   return n;
 }
 
-// Counts the ECLIPSE as placed; nothing enters the pool.
-
 void bestiary_scan_view(game_state*) {}
 
 void root_grow_tick(game_state*) {}
@@ -111,8 +109,47 @@ void tide_pull(game_state*, f32*, f32*, f32) {}
 uint32_t item_max_level(uint32_t id) {
   if (id > 20) return 0;
   if (id < 8) return 8;
-  return 5;
+  return id == 16 ? 2 : 5;  // TWIN
 }
+// The catalogue's names, partners and the one-line texts of levels 1; the
+// weapons' later level texts are not here.
+static const char* const item_names[23] = {
+    "LANCE", "FLARE", "ARC", "HALO", "SATELLITES", "FIREWORK", "STARFALL", "PRISM",
+    "EMBER HEART", "SHELL", "VESSEL", "BLOOM", "CLOCKWORK", "LENS", "TAILWIND", "HOURGLASS",
+    "TWIN", "DRIFT", "LODESTONE", "CLOVER", "CROWN", "+25 GOLD", "HEAL 30",
+};
+static const char* const item_first_texts[23] = {
+    "Fires at the nearest enemy", "Fires where you face", "Slashes the side you face", "Burns enemies around you",
+    "Lights orbit you", "Rockets arc overhead", "Light falls on random enemies", "Bounces around the screen",
+    "+10% damage", "+1 armor, +10% knockback", "+20% max HP", "+0.2 HP per second", "-8% cooldown", "+10% area",
+    "+10% projectile speed", "+10% duration", "+1 to every weapon's amount", "+10% move speed",
+    "+30% pickup range", "+10% luck", "+8% XP", "Adds 25 gold to this run", "Restores 30 HP",
+};
+const char* item_name(uint32_t id) { return id < 23 ? item_names[id] : "?"; }
+int32_t evolution_partner(uint32_t w) {
+  static const int32_t partner[8] = {12, 14, 10, 11, 15, 13, 16, 9};
+  return w < 8 ? partner[w] : -1;
+}
+const char* item_level_text(uint32_t id, uint32_t level) {
+  if (id >= 23) return "";
+  if (id >= 8) return item_first_texts[id];
+  return level == 1 ? item_first_texts[id] : "";
+}
+uint32_t item_level(const game_state* g, uint32_t id) {
+  if (id > 20) return 0;
+  for (const weapon_slot& w : g->weapon_slot)
+    if (w.id >= 0 && (uint32_t)w.id == id) return w.level;
+  for (const passive_slot& p : g->passive_slot)
+    if (p.id >= 0 && (uint32_t)p.id == id) return p.level;
+  return 0;
+}
+const light_def light_defs[4] = {
+    {0x37E0FF, 0, 100.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0},
+    {0xFFC23D, 2, 120.0f, -0.1f, 0.0f, 0.0f, 0.0f, 0},
+    {0xC8F4FF, 3, 100.0f, -0.1f, 0.0f, 1.0f, 0.2f, 0},
+    {0xFFFFFF, 7, 100.0f, 0.0f, -0.3f, 0.0f, 0.0f, 1},
+};
+
 // Weapons take the first empty slot; nothing of their stats is filled yet.
 void set_weapon_level(game_state* g, uint32_t id, uint32_t level) {
   if (level > 8) level = 8;
@@ -157,9 +194,6 @@ void recompute_stats(game_state* g) {
   g->greed = 1.0f;
 }
 
-// No enemy is placed yet.
-int32_t bestiary_count() { return 32; }
-
 // Motes fill the first free slot; beyond the pool they are lost.
 void spawn_mote(game_state* g, uint32_t value, float x, float y) {
   for (int i = 0; i < 400; i++) {
@@ -180,14 +214,6 @@ void root_setup(game_state*, u32) {}
 void root_boss_setup(game_state*, u32) {}
 void root_release(game_state*, u32) {}
 f32 root_damage_factor(game_state*, u32) { return 1.0f; }
-enemy_ext* root_ext_get(game_state* g, u32 slot) {
-  if (slot >= ENEMY_SLOTS) return nullptr;
-  const enemy_slot* e = &g->enemy_slot[slot];
-  enemy_ext* x = &g->enemy_ext[slot];
-  if (e->type < EN_GULLET || e->type > EN_FRUITBEARER) return nullptr;
-  if (x->root.owner != slot + 1 || x->root.serial != e->serial) return nullptr;
-  return x;
-}
 u32 root_step(game_state*, u32, f32*, f32*, f32) { return 0; }
 void root_post_move(game_state*, u32) {}
 void root_follow_move(game_state*, u32, f32, f32) {}
@@ -198,8 +224,8 @@ u32 root_pick_kind(game_state* g, i32) {
 void root_formation_start(game_state*, u32, i32, u32) {}
 void root_formation_tick(game_state*, f32) {}
 
-// Tide creatures: they chase; a KNOT pair is two unlinked KNOTs; THE LOW BELL
-// gets its boss hit points and nothing more.
+// Tide creatures: they chase; KNOTs never link; THE LOW BELL gets its boss hit
+// points and timers and nothing more.
 u32 tide_step(game_state*, u32, f32*, f32*, f32) { return 0; }
 void tide_release(game_state*, u32) {}
 void tide_relocate(game_state*, u32) {}
@@ -211,18 +237,7 @@ void low_bell_setup(game_state* g, u32 slot) {
   e->aux = 9.0f;
 }
 void low_bell_step(game_state*, u32, f32) {}
-i32 knot_pair_spawn(game_state* g, f32 x, f32 y, f32 dirx, f32 diry) {
-  f32 len = std::sqrt(dirx * dirx + diry * diry);
-  f32 ux = 1.0f, uy = 0.0f;
-  if (len >= 0.001f) {
-    ux = dirx / len;
-    uy = diry / len;
-  }
-  if (g->alive >= 300) return -1;
-  i32 a = enemy_spawn(g, EN_KNOT, x + 42.0f * -uy, y + 42.0f * ux);
-  if (g->alive < 300) enemy_spawn(g, EN_KNOT, x - 42.0f * -uy, y - 42.0f * ux);
-  return a;
-}
+u32 knot_pair_link(game_state*, u32, u32) { return 0; }
 f32 tide_contact(game_state*) { return 0.0f; }
 
 // Hit tests on the body circle only.

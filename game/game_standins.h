@@ -27,6 +27,7 @@ void activate_nova(game_state* g, u32 free_nova);
 void world_rebase(game_state* g, u32 axis);
 
 // Rings.
+uint32_t run_had_mega_nova(const game_state* g);
 void spawn_ring_limited(game_state* g, u32 kind, u32 hostile, u32 colour, i32 slot, f32 x, f32 y, f32 r_max, f32 dur,
                         f32 dmg);
 void update_rings(game_state* g, f32 dt);
@@ -49,10 +50,6 @@ void update_weapon_areas(game_state* g, f32 dt);
 void stress_weapon_swap(game_state* g, u32 which);
 u32 count_live_projectiles(const game_state* g);
 
-// Enemy pool, grid, movement.
-
-// Nights and the event director.
-
 // Bestiary.
 void bestiary_scan_view(game_state* g);
 
@@ -64,14 +61,30 @@ void tide_pull(game_state* g, f32* dx, f32* dy, f32 speed);
 // What the screen flow calls.
 // Loadout.
 uint32_t item_max_level(uint32_t id);
+// Catalogue and ownership of the loadout, read by the progress rules.
+const char* item_name(uint32_t id);
+int32_t evolution_partner(uint32_t w);
+const char* item_level_text(uint32_t id, uint32_t level);
+uint32_t item_level(const game_state* g, uint32_t id);
+// The four lights' starting set-up; one table for the loadout and the
+// progress catalogue.
+struct light_def {
+  u32 colour;
+  i32 start_item;
+  f32 max_hp;
+  f32 move;
+  f32 max_hp_mod;
+  f32 armor;
+  f32 regen;
+  i32 amount;
+};
+static_assert(sizeof(light_def) == 32);
+extern const light_def light_defs[4];
 void add_weapon(game_state* g, uint32_t id, uint32_t level);
 void set_weapon_level(game_state* g, uint32_t id, uint32_t level);
 void set_passive_level(game_state* g, uint32_t id, uint32_t level);
 void evolve_weapon(game_state* g, uint32_t slot);
 void recompute_stats(game_state* g);
-
-// Enemies, nights and the bestiary.
-int32_t bestiary_count();
 
 // XP motes.
 void spawn_mote(game_state* g, uint32_t value, float x, float y);
@@ -82,7 +95,6 @@ void root_setup(game_state* g, u32 slot);
 void root_boss_setup(game_state* g, u32 slot);
 void root_release(game_state* g, u32 slot);
 f32 root_damage_factor(game_state* g, u32 slot);
-enemy_ext* root_ext_get(game_state* g, u32 slot);
 u32 root_step(game_state* g, u32 slot, f32* vx, f32* vy, f32 dt);
 void root_post_move(game_state* g, u32 slot);
 void root_follow_move(game_state* g, u32 slot, f32 old_x, f32 old_y);
@@ -96,7 +108,7 @@ void tide_release(game_state* g, u32 slot);
 void tide_relocate(game_state* g, u32 slot);
 void low_bell_setup(game_state* g, u32 slot);
 void low_bell_step(game_state* g, u32 slot, f32 dt);
-i32 knot_pair_spawn(game_state* g, f32 x, f32 y, f32 dirx, f32 diry);
+u32 knot_pair_link(game_state* g, u32 a, u32 b);
 f32 tide_contact(game_state* g);
 
 // Weapons' hit tests (-1 miss, 0 body, k + 1 part k).
@@ -115,5 +127,3 @@ void enemy_defeated(game_state* g, u32 slot);
 
 // Player damage and embers.
 i32 spawn_ember(game_state* g, f32 x, f32 y, f32 vx, f32 vy);
-
-// Effects.

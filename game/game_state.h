@@ -10,6 +10,16 @@
 
 #include "game/game_records.h"
 
+// The f32 nearest pi, and twice it: every angle of the simulation is built
+// from these.
+inline constexpr f32 k_pi = 3.14159265f;
+inline constexpr f32 k_two_pi = 6.2831855f;
+static_assert(k_two_pi == 2.0f * k_pi);
+
+// Where the camera keeps the player on the screen: cam_x, cam_y are the
+// floored position less these.
+enum : i32 { CAMERA_PLAYER_X = 320, CAMERA_PLAYER_Y = 260 };
+
 // The start parameters of a run (28 words), copied into the record at run
 // start and written to the replay record.
 struct run_snapshot {
@@ -41,11 +51,17 @@ enum run_mode_id : u32 {
   RMODE_PLAYING = 0, RMODE_LEVELUP_LEAD = 1, RMODE_LEVELUP = 2, RMODE_DYING = 3, RMODE_RESULTS = 4, RMODE_CHEST = 5,
 };
 // Start flags of game_init.
-enum : u32 { START_BENCH = 1u << 0, START_NO_SAVE = 1u << 1, START_STRESS2 = 1u << 2, START_ALL_NIGHTS = 1u << 16 };
+enum : u32 {
+  START_BENCH = 1u << 0, START_NO_SAVE = 1u << 1, START_STRESS2 = 1u << 2, START_ALL_NIGHTS = 1u << 16,
+  // The bench run's night, in bits 8..10.
+  START_NIGHT_SHIFT = 8, START_NIGHT_MASK = 7,
+};
 // The six option words of the lasting progress.
 enum option_id : u32 {
   OPT_PERF = 0, OPT_DAMAGE_NUMBERS = 1, OPT_SHAKE = 2, OPT_FLASHES = 3, OPT_AUTO_NOVA = 4, OPT_CPU_BOOST = 5,
 };
+// Run modes of run_mode.
+enum : u32 { RUN_STANDARD = 0, RUN_QUICK = 1 };
 // File request bits of io_req.
 enum : u32 {
   IO_CHECKPOINT = 0x1, IO_META = 0x2, IO_LAST_RUN = 0x8, IO_REMOVE_RUN = 0x10, IO_OLD_BANKED = 0x20,
@@ -171,7 +187,7 @@ struct game_state {
   f32 t_end;
   u32 revived, gold_pickups, gold_chests, gold_bosses, gold_clear, gold_other;
   // Enemies.
-  struct enemy_slot enemy_slot[320];
+  struct enemy_slot enemy_slot[ENEMY_SLOTS];
   u32 en_serial, alive, en_max, en_spawned, relocations;
   struct projectile projectile[160];
   u32 proj_drops;
@@ -228,8 +244,8 @@ struct game_state {
   u32 minor_qn;
   damage_number dn[48];
   u32 dn_head, dn_tick, dn_new, dn_plain, dn_rng, dn_merged;
-  u8 dn_link[320][4];  // per enemy slot and number kind: ring index + 1
-  union enemy_ext enemy_ext[320];
+  u8 dn_link[ENEMY_SLOTS][4];  // per enemy slot and number kind: ring index + 1
+  union enemy_ext enemy_ext[ENEMY_SLOTS];
   creature_night_state creatures;
 };
 
@@ -238,7 +254,7 @@ static_assert(std::is_standard_layout_v<game_state>);
 static_assert(sizeof(game_state) == 168004);
 enum : size_t {
   GAME_RUN_PART_AT = 980,
-  GAME_RUN_PART_SIZE = 168004 - 980,
+  GAME_RUN_PART_SIZE = sizeof(game_state) - GAME_RUN_PART_AT,
 };
 static_assert(offsetof(game_state, results_gen) == 36);
 static_assert(offsetof(game_state, build_view) == 68);

@@ -16,10 +16,6 @@
 #include "platform/rumble.h"
 #include "progress/progress_standins.h"
 
-enum : u32 {
-  K_UP = KEY_BIT_UP, K_DOWN = KEY_BIT_DOWN, K_A = KEY_BIT_A, K_B = KEY_BIT_B, K_X = KEY_BIT_X, K_Y = KEY_BIT_Y,
-  K_L1 = KEY_BIT_L1, K_R1 = KEY_BIT_R1, K_L2 = KEY_BIT_L2, K_SELECT = KEY_BIT_SELECT, K_START = KEY_BIT_START,
-};
 enum {
   READY_TICKS = 60, LEAD_TICKS = 16, DYING_TICKS = 90, RESULTS_KEY_TICK = 49, CHEST_KEY_TICK = 19,
   LEVELUP_NAV_TICK = 13, LEVELUP_LOCK_TICKS = 19, PAGE_CHECKPOINT_TICK = 2,
@@ -88,22 +84,22 @@ static void pause_move(game_state* g, i32 dy) {
 static void paused_tick(game_state* g, u32 keys, tick_keys k) {
   g->overlay_tick++;
   if (g->abandon_ask) {
-    if (k.pressed & K_A) {
+    if (k.pressed & KEY_BIT_A) {
       g->overlay = OVERLAY_NONE;
       g->overlay_tick = 0;
       end_run(g, 2);
-    } else if (k.pressed & (K_START | K_B)) {
+    } else if (k.pressed & (KEY_BIT_START | KEY_BIT_B)) {
       g->abandon_ask = 0;
     }
     g->menu_hold = -1;
     return;
   }
-  if (k.pressed & (K_START | K_B)) {
+  if (k.pressed & (KEY_BIT_START | KEY_BIT_B)) {
     open_ready(g);
     return;
   }
   pause_move(g, menu_nav_vertical(g, keys));
-  if (!(k.pressed & K_A)) return;
+  if (!(k.pressed & KEY_BIT_A)) return;
   switch (g->pause_sel) {
     case PAUSE_RESUME:
       open_ready(g);
@@ -153,7 +149,7 @@ static void open_screen(game_state* g, u32 screen) {
 static void results_tick(game_state* g, const frame_info* frame, tick_keys k) {
   g->rmode_tick++;
   if (g->rmode_tick >= RESULTS_KEY_TICK) {
-    if ((k.pressed & K_L1) && g->res_ach && !g->stress) {
+    if ((k.pressed & KEY_BIT_L1) && g->res_ach && !g->stress) {
       u32 ids[30];
       g->ach_from_results = 1;
       u32 n = achievement_list(g, ids);
@@ -164,7 +160,7 @@ static void results_tick(game_state* g, const frame_info* frame, tick_keys k) {
       }
       g->ach_from_results = 0;
     }
-    if (k.pressed & (K_A | K_START)) {
+    if (k.pressed & (KEY_BIT_A | KEY_BIT_START)) {
       if (g->sav_state == 1) {
         reset_to_title(g);
         g->title_ask = 1;
@@ -175,11 +171,11 @@ static void results_tick(game_state* g, const frame_info* frame, tick_keys k) {
       }
       return;
     }
-    if (k.pressed & K_B) {
+    if (k.pressed & KEY_BIT_B) {
       reset_to_title(g);
       return;
     }
-    if ((k.pressed & K_X) && !g->stress) {
+    if ((k.pressed & KEY_BIT_X) && !g->stress) {
       g->shop_ask = 0;
       g->shop_flash = 0;
       g->shop_sel = 0;
@@ -215,7 +211,7 @@ static void chest_tick(game_state* g, tick_keys k) {
   g->part_new = 0;
   g->trauma_tick = 0.0f;
   g->rmode_tick++;
-  if (g->rmode_tick >= CHEST_KEY_TICK && (k.pressed & K_A)) {
+  if (g->rmode_tick >= CHEST_KEY_TICK && (k.pressed & KEY_BIT_A)) {
     if (g->chest_skip == 0 && g->rmode_tick < chest_reveal_ticks(g)) g->chest_skip = g->rmode_tick;
     else chest_collect(g);
   }
@@ -278,7 +274,7 @@ static void levelup_tick(game_state* g, u32 keys, tick_keys k) {
     }
   }
   clamp_sel(g);
-  if (g->banish_mode && (k.pressed & K_B)) {
+  if (g->banish_mode && (k.pressed & KEY_BIT_B)) {
     g->banish_mode = 0;
     g->page_gen++;
   }
@@ -286,12 +282,12 @@ static void levelup_tick(game_state* g, u32 keys, tick_keys k) {
   if (!locked) {
     int fallback = offer_count(g) == 0 || g->offers[0] > ITEM_LAST_REAL;
     u32 chosen = g->offers[g->sel < 4 ? g->sel : 0];
-    if (g->banish_mode && (k.pressed & K_A)) {
+    if (g->banish_mode && (k.pressed & KEY_BIT_A)) {
       banish_offer(g);
       g->lock0 = g->rmode_tick;
       g->banish_mode = 0;
       g->page_gen++;
-    } else if ((k.pressed & K_A) || (fallback && chosen == ITEM_GOLD && (k.down & K_A))) {
+    } else if ((k.pressed & KEY_BIT_A) || (fallback && chosen == ITEM_GOLD && (k.down & KEY_BIT_A))) {
       int fresh_weapon = (chosen == 1 || chosen == 2) && !has_item(g, chosen);
       apply_offer(g);
       g->taken++;
@@ -300,7 +296,7 @@ static void levelup_tick(game_state* g, u32 keys, tick_keys k) {
         show_tip(g, "hold B = keep facing");
       }
       offer_page_done(g);
-    } else if ((k.pressed & K_X) && g->rerolls > 0 && real_offers(g)) {
+    } else if ((k.pressed & KEY_BIT_X) && g->rerolls > 0 && real_offers(g)) {
       g->rerolls--;
       g->rerolled++;
       roll_level_up_offers(g);
@@ -308,12 +304,12 @@ static void levelup_tick(game_state* g, u32 keys, tick_keys k) {
       g->lock0 = g->rmode_tick;
       g->page_gen++;
       g->banish_mode = 0;
-    } else if ((k.pressed & K_Y) && g->skips > 0) {
+    } else if ((k.pressed & KEY_BIT_Y) && g->skips > 0) {
       g->skips--;
       g->skipped++;
       g->xp += 0.1f * xp_to_next_level(g->level);
       offer_page_done(g);
-    } else if ((k.pressed & K_L1) && g->banishes > 0 && real_offers(g)) {
+    } else if ((k.pressed & KEY_BIT_L1) && g->banishes > 0 && real_offers(g)) {
       g->banish_mode ^= 1u;
       g->page_gen++;
     }
@@ -349,7 +345,7 @@ static void run_branch(game_state* g, const frame_info* frame, u32 keys, tick_ke
       return;
     case OVERLAY_READY:
       g->overlay_tick++;
-      if (k.pressed & K_START) {
+      if (k.pressed & KEY_BIT_START) {
         open_paused(g);
         return;
       }
@@ -368,11 +364,11 @@ static void run_branch(game_state* g, const frame_info* frame, u32 keys, tick_ke
   }
 
   u32 mode = g->rmode;
-  if ((k.pressed & K_START) && (mode == RMODE_PLAYING || mode == RMODE_LEVELUP || mode == RMODE_CHEST)) {
+  if ((k.pressed & KEY_BIT_START) && (mode == RMODE_PLAYING || mode == RMODE_LEVELUP || mode == RMODE_CHEST)) {
     open_paused(g);
     return;
   }
-  if (mode == RMODE_PLAYING) g->build_view = (k.down & K_R1) ? 1 : 0;
+  if (mode == RMODE_PLAYING) g->build_view = (k.down & KEY_BIT_R1) ? 1 : 0;
   if (!g->stress && mode != RMODE_RESULTS) record_input((u16)k.down, (u16)k.pressed);
 
   switch (mode) {
@@ -406,13 +402,13 @@ static void request_cue(u32 cue) {
 static void menu_sound(const game_state* g, const ui_focus& before, u32 entry_screen, int entry_ready, tick_keys k) {
   ui_focus after;
   ui_focus_snapshot(&after, g);
-  const u32 confirm_keys = K_A | K_B | K_X | K_Y | K_L1 | K_R1 | K_START;
+  const u32 confirm_keys = KEY_BIT_A | KEY_BIT_B | KEY_BIT_X | KEY_BIT_Y | KEY_BIT_L1 | KEY_BIT_R1 | KEY_BIT_START;
   u32 choice = 1;
-  if ((k.pressed & K_B) || ((k.pressed & K_X) && entry_screen == SCREEN_CHARSEL)) choice = 2;
-  else if (entry_ready) choice = (k.pressed & K_START) ? 2 : 1;
+  if ((k.pressed & KEY_BIT_B) || ((k.pressed & KEY_BIT_X) && entry_screen == SCREEN_CHARSEL)) choice = 2;
+  else if (entry_ready) choice = (k.pressed & KEY_BIT_START) ? 2 : 1;
   if (focus_changed(before, after) && (k.pressed & confirm_keys)) {
     request_cue(choice);
-  } else if (!before.valid && after.valid && (k.pressed & K_START)) {
+  } else if (!before.valid && after.valid && (k.pressed & KEY_BIT_START)) {
     request_cue(choice);
   } else if (before.code == after.code && after.valid &&
              (before.sel != after.sel || before.sel2 != after.sel2 || before.value != after.value)) {
@@ -434,7 +430,7 @@ void game_step(game_state* g, const frame_info* frame, u32 keys) {
   g->mode_tick++;
 
   tick_keys k = {keys & 0xFFFFu, keys >> 16};
-  if ((k.pressed & K_SELECT) && (g->screen != SCREEN_TITLE || !(k.down & K_L2))) {
+  if ((k.pressed & KEY_BIT_SELECT) && (g->screen != SCREEN_TITLE || !(k.down & KEY_BIT_L2))) {
     g->perf ^= 1u;
     g->meta.opt[OPT_PERF] = g->perf;
     g->meta_dirty = 1;

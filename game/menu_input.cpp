@@ -5,9 +5,8 @@
 #include "audio/audio_standins.h"
 #include "platform/frame_types.h"
 #include "platform/rumble.h"
-#include "progress/progress_standins.h"
+#include "progress/banking.h"
 
-enum : u32 { DIR_UP = KEY_BIT_UP, DIR_DOWN = KEY_BIT_DOWN, DIR_LEFT = KEY_BIT_LEFT, DIR_RIGHT = KEY_BIT_RIGHT };
 enum { REPEAT_FIRST = 20, REPEAT_EVERY = 7 };
 
 static int in_run(const game_state* g) {
@@ -25,7 +24,7 @@ static u32 nav_step(game_state* g, u32 keys, u32 dirs) {
   else g->menu_ign &= held;
 
   u32 p = pressed & dirs;
-  if (bit(p, DIR_RIGHT) != bit(p, DIR_LEFT) || bit(p, DIR_DOWN) != bit(p, DIR_UP)) {
+  if (bit(p, KEY_BIT_RIGHT) != bit(p, KEY_BIT_LEFT) || bit(p, KEY_BIT_DOWN) != bit(p, KEY_BIT_UP)) {
     g->menu_hold = 0;
     return p;
   }
@@ -44,14 +43,14 @@ static u32 nav_step(game_state* g, u32 keys, u32 dirs) {
 }
 
 void menu_nav(game_state* g, u32 keys, i32* dx, i32* dy) {
-  u32 m = nav_step(g, keys, DIR_UP | DIR_DOWN | DIR_LEFT | DIR_RIGHT);
-  *dx = bit(m, DIR_RIGHT) - bit(m, DIR_LEFT);
-  *dy = bit(m, DIR_DOWN) - bit(m, DIR_UP);
+  u32 m = nav_step(g, keys, KEY_BIT_UP | KEY_BIT_DOWN | KEY_BIT_LEFT | KEY_BIT_RIGHT);
+  *dx = bit(m, KEY_BIT_RIGHT) - bit(m, KEY_BIT_LEFT);
+  *dy = bit(m, KEY_BIT_DOWN) - bit(m, KEY_BIT_UP);
 }
 
 i32 menu_nav_vertical(game_state* g, u32 keys) {
-  u32 m = nav_step(g, keys, DIR_UP | DIR_DOWN);
-  return bit(m, DIR_DOWN) - bit(m, DIR_UP);
+  u32 m = nav_step(g, keys, KEY_BIT_UP | KEY_BIT_DOWN);
+  return bit(m, KEY_BIT_DOWN) - bit(m, KEY_BIT_UP);
 }
 
 void ui_focus_snapshot(ui_focus* out, const game_state* g) {

@@ -1,3 +1,6 @@
+// The nights. Sections: night catalogue (schedules, trickle tables, names,
+// unlocks, the type pick); events and jobs (event start, member placement,
+// the director tick); bosses and ECLIPSE.
 #include "game/nights.h"
 
 #include <cmath>
@@ -7,8 +10,9 @@
 #include "game/enemy_move.h"
 #include "game/effects.h"
 #include "game/game_standins.h"
+#include "game/tide_creatures.h"
 #include "platform/raster.h"
-#include "progress/progress_standins.h"
+#include "progress/banking.h"
 
 // ---- Night catalogue --------------------------------------------------------
 
@@ -16,29 +20,45 @@
 
 static constexpr night_event night_tables[NIGHTS][NIGHT_EVENT_ROWS] = {
     // THE FIRST NIGHT
-    {{0, 0, 10, 3}, {90, 1, 4, 16}, {150, 5, 1, 1}, {210, 2, 2, 40}, {240, 3, 6, 32}, {270, 5, 3, 1},
-     {300, 6, 11, 1}, {390, 1, 4, 24}, {420, 5, 5, 1}, {480, 3, 6, 40}, {510, 2, 2, 60}, {540, 5, 7, 1},
-     {570, 4, 9, 12}, {600, 6, 12, 1}, {660, 5, 8, 1}, {690, 1, 4, 32}, {720, 3, 6, 48}, {750, 5, 5, 1},
-     {780, 5, 8, 1}, {810, 2, 2, 80}, {840, 5, 7, 1}, {840, 5, 5, 1}, {870, 1, 4, 40}},
+    {{0, EV_LANTERNS, EN_LANTERN, 3}, {90, EV_FLOCK, EN_WISP, 16}, {150, EV_ELITE, EN_SHADE, 1},
+     {210, EV_SWARM, EN_GNAT, 40}, {240, EV_RING, EN_THORN, 32}, {270, EV_ELITE, EN_HUSK, 1},
+     {300, EV_BOSS, EN_WARDEN, 1}, {390, EV_FLOCK, EN_WISP, 24}, {420, EV_ELITE, EN_LURKER, 1},
+     {480, EV_RING, EN_THORN, 40}, {510, EV_SWARM, EN_GNAT, 60}, {540, EV_ELITE, EN_WRAITH, 1},
+     {570, EV_FIELD, EN_CINDER, 12}, {600, EV_BOSS, EN_HOLLOW_KING, 1}, {660, EV_ELITE, EN_COLOSSUS, 1},
+     {690, EV_FLOCK, EN_WISP, 32}, {720, EV_RING, EN_THORN, 48}, {750, EV_ELITE, EN_LURKER, 1},
+     {780, EV_ELITE, EN_COLOSSUS, 1}, {810, EV_SWARM, EN_GNAT, 80}, {840, EV_ELITE, EN_WRAITH, 1},
+     {840, EV_ELITE, EN_LURKER, 1}, {870, EV_FLOCK, EN_WISP, 40}},
     // THE LONG COLD
-    {{0, 0, 10, 3}, {90, 2, 14, 16}, {150, 5, 14, 1}, {210, 2, 14, 30}, {270, 5, 16, 1}, {300, 6, 11, 1},
-     {390, 2, 14, 36}, {420, 5, 15, 1}, {450, 7, 15, 8}, {510, 2, 14, 60}, {540, 5, 17, 1}, {570, 2, 14, 48},
-     {600, 6, 22, 1}, {660, 5, 17, 1}, {690, 7, 15, 12}, {750, 5, 15, 1}, {780, 5, 16, 1}, {810, 2, 14, 80},
-     {840, 5, 15, 1}, {840, 5, 16, 1}, {870, 7, 15, 10}, NE_FILL, NE_FILL},
+    {{0, EV_LANTERNS, EN_LANTERN, 3}, {90, EV_SWARM, EN_MOTH, 16}, {150, EV_ELITE, EN_MOTH, 1},
+     {210, EV_SWARM, EN_MOTH, 30}, {270, EV_ELITE, EN_BROOD, 1}, {300, EV_BOSS, EN_WARDEN, 1},
+     {390, EV_SWARM, EN_MOTH, 36}, {420, EV_ELITE, EN_HOUND, 1}, {450, EV_PACK, EN_HOUND, 8},
+     {510, EV_SWARM, EN_MOTH, 60}, {540, EV_ELITE, EN_CAIRN, 1}, {570, EV_SWARM, EN_MOTH, 48},
+     {600, EV_BOSS, EN_PALE_STAG, 1}, {660, EV_ELITE, EN_CAIRN, 1}, {690, EV_PACK, EN_HOUND, 12},
+     {750, EV_ELITE, EN_HOUND, 1}, {780, EV_ELITE, EN_BROOD, 1}, {810, EV_SWARM, EN_MOTH, 80},
+     {840, EV_ELITE, EN_HOUND, 1}, {840, EV_ELITE, EN_BROOD, 1}, {870, EV_PACK, EN_HOUND, 10}, NE_FILL, NE_FILL},
     // THE BLOOD MOON
-    {{0, 0, 10, 3}, {90, 2, 19, 24}, {150, 5, 18, 1}, {210, 4, 18, 24}, {270, 5, 20, 1}, {300, 6, 11, 1},
-     {390, 2, 19, 36}, {420, 5, 21, 1}, {480, 4, 18, 32}, {510, 2, 19, 60}, {540, 5, 20, 1}, {570, 4, 21, 12},
-     {600, 6, 23, 1}, {660, 5, 21, 1}, {690, 2, 19, 48}, {720, 4, 18, 40}, {750, 5, 20, 1}, {780, 5, 21, 1},
-     {810, 2, 19, 80}, {840, 5, 20, 1}, {840, 5, 18, 1}, {870, 4, 18, 40}, NE_FILL},
+    {{0, EV_LANTERNS, EN_LANTERN, 3}, {90, EV_SWARM, EN_HARRIER, 24}, {150, EV_ELITE, EN_FLICKER, 1},
+     {210, EV_FIELD, EN_FLICKER, 24}, {270, EV_ELITE, EN_BULWARK, 1}, {300, EV_BOSS, EN_WARDEN, 1},
+     {390, EV_SWARM, EN_HARRIER, 36}, {420, EV_ELITE, EN_REVENANT, 1}, {480, EV_FIELD, EN_FLICKER, 32},
+     {510, EV_SWARM, EN_HARRIER, 60}, {540, EV_ELITE, EN_BULWARK, 1}, {570, EV_FIELD, EN_REVENANT, 12},
+     {600, EV_BOSS, EN_RED_MOON, 1}, {660, EV_ELITE, EN_REVENANT, 1}, {690, EV_SWARM, EN_HARRIER, 48},
+     {720, EV_FIELD, EN_FLICKER, 40}, {750, EV_ELITE, EN_BULWARK, 1}, {780, EV_ELITE, EN_REVENANT, 1},
+     {810, EV_SWARM, EN_HARRIER, 80}, {840, EV_ELITE, EN_BULWARK, 1}, {840, EV_ELITE, EN_FLICKER, 1},
+     {870, EV_FIELD, EN_FLICKER, 40}, NE_FILL},
     // THE STILL TIDE
-    {{0, 0, 10, 3}, {90, 2, 24, 12}, {120, 8, 25, 1}, {255, 8, 26, 1}, {300, 6, 11, 1}, {360, 8, 27, 1},
-     {390, 2, 24, 18}, {450, 9, 26, 4}, {540, 5, 24, 1}, {600, 6, 28, 1}, {660, 2, 24, 21}, {720, 9, 26, 5},
-     {780, 5, 27, 1}, {840, 9, 26, 6}, {885, 2, 24, 18}, NE_FILL, NE_FILL, NE_FILL, NE_FILL, NE_FILL, NE_FILL,
-     NE_FILL, NE_FILL},
+    {{0, EV_LANTERNS, EN_LANTERN, 3}, {90, EV_SWARM, EN_RILL, 12}, {120, EV_TIDE_INTRO, EN_SIPHON, 1},
+     {255, EV_TIDE_INTRO, EN_KNOT, 1}, {300, EV_BOSS, EN_WARDEN, 1}, {360, EV_TIDE_INTRO, EN_CHORISTER, 1},
+     {390, EV_SWARM, EN_RILL, 18}, {450, EV_CROSSING, EN_KNOT, 4}, {540, EV_ELITE, EN_RILL, 1},
+     {600, EV_BOSS, EN_LOW_BELL, 1}, {660, EV_SWARM, EN_RILL, 21}, {720, EV_CROSSING, EN_KNOT, 5},
+     {780, EV_ELITE, EN_CHORISTER, 1}, {840, EV_CROSSING, EN_KNOT, 6}, {885, EV_SWARM, EN_RILL, 18}, NE_FILL, NE_FILL,
+     NE_FILL, NE_FILL, NE_FILL, NE_FILL, NE_FILL, NE_FILL},
     // THE UNFALLEN ORCHARD
-    {{0, 0, 10, 3}, {75, 5, 29, 1}, {150, 2, 29, 8}, {240, 5, 31, 1}, {300, 6, 11, 1}, {390, 5, 32, 1},
-     {450, 7, 30, 3}, {525, 2, 29, 12}, {600, 6, 33, 1}, {660, 5, 30, 1}, {705, 2, 29, 14}, {765, 7, 30, 4},
-     {840, 7, 30, 4}, NE_FILL, NE_FILL, NE_FILL, NE_FILL, NE_FILL, NE_FILL, NE_FILL, NE_FILL, NE_FILL, NE_FILL},
+    {{0, EV_LANTERNS, EN_LANTERN, 3}, {75, EV_ELITE, EN_GULLET, 1}, {150, EV_SWARM, EN_GULLET, 8},
+     {240, EV_ELITE, EN_GRAFT, 1}, {300, EV_BOSS, EN_WARDEN, 1}, {390, EV_ELITE, EN_PENDULUM, 1},
+     {450, EV_PACK, EN_RUNNER, 3}, {525, EV_SWARM, EN_GULLET, 12}, {600, EV_BOSS, EN_FRUITBEARER, 1},
+     {660, EV_ELITE, EN_RUNNER, 1}, {705, EV_SWARM, EN_GULLET, 14}, {765, EV_PACK, EN_RUNNER, 4},
+     {840, EV_PACK, EN_RUNNER, 4}, NE_FILL, NE_FILL, NE_FILL, NE_FILL, NE_FILL, NE_FILL, NE_FILL, NE_FILL, NE_FILL,
+     NE_FILL},
 };
 #undef NE_FILL
 
@@ -58,11 +78,11 @@ constexpr bool schedule_sane(u32 night) {
   }
   for (u32 i = 0; i < used; i++) {
     if (i > 0 && t[i].time < t[i - 1].time) return false;
-    if (t[i].id < 1 || t[i].id > 33 || t[i].kind > 9 || t[i].count < 1) return false;
-    if (t[i].time == 300.0f && (t[i].kind != 6 || t[i].id != 11)) return false;
-    if (t[i].time == 600.0f && t[i].kind != 6) return false;
+    if (t[i].id < 1 || t[i].id >= ENEMY_IDS || t[i].kind > EV_CROSSING || t[i].count < 1) return false;
+    if (t[i].time == 300.0f && (t[i].kind != EV_BOSS || t[i].id != EN_WARDEN)) return false;
+    if (t[i].time == 600.0f && t[i].kind != EV_BOSS) return false;
   }
-  return t[0].time == 0.0f && t[0].kind == 0 && t[0].id == 10 && t[0].count == 3;
+  return t[0].time == 0.0f && t[0].kind == EV_LANTERNS && t[0].id == EN_LANTERN && t[0].count == 3;
 }
 static_assert(schedule_rows_used(0) == 23 && schedule_rows_used(1) == 21 && schedule_rows_used(2) == 22 &&
               schedule_rows_used(3) == 15 && schedule_rows_used(4) == 13);
@@ -176,7 +196,7 @@ u32 night_debt_step(i32 target, u32 alive, u32 debt) {
   i64 a = ((i64)target + 9) / 10;
   i64 short_by = (i64)target - (i64)alive;
   if (short_by > a) a = short_by;
-  i64 room = 300 - (i64)alive - (i64)debt;
+  i64 room = (i64)ENEMY_ALIVE_CAP - (i64)alive - (i64)debt;
   if (room < a) a = room;
   return a > 0 ? (u32)a : 0u;
 }
@@ -235,8 +255,6 @@ u32 enemy_pick_type_live(game_state* g, u32 minute) {
 
 // ---- Events and jobs ----------------------------------------------------------
 
-static constexpr f32 k_two_pi = 6.2831855f;
-static constexpr f32 k_pi = 3.14159265f;
 static const f32 side_dx[4] = {0.0f, 1.0f, 0.0f, -1.0f};
 static const f32 side_dy[4] = {-1.0f, 0.0f, 1.0f, 0.0f};
 
@@ -337,7 +355,7 @@ static void pool_slots(const game_state* g, bool* has_free, bool* has_dead) {
 // Room for an ordinary member: under the 300 cap (culling a far enemy if
 // need be) and a free slot; a dead slot only frees at the purge.
 static member_result member_room(game_state* g) {
-  if (g->alive >= 300 && !enemy_cull_far(g)) return MEMBER_NO_ROOM;
+  if (g->alive >= ENEMY_ALIVE_CAP && !enemy_cull_far(g)) return MEMBER_NO_ROOM;
   bool has_free, has_dead;
   pool_slots(g, &has_free, &has_dead);
   if (has_free) return MEMBER_PLACED;
@@ -386,7 +404,7 @@ static member_result place_tide_member(game_state* g, night_job* j, u32 k, f32* 
   if (id == EN_SIPHON && count_live_type(g, EN_SIPHON) > 1) return MEMBER_HELD;
   if (id == EN_KNOT && count_live_type(g, EN_KNOT) > 6) return MEMBER_HELD;
   if (id == EN_CHORISTER && count_live_type(g, EN_CHORISTER) > 1) return MEMBER_HELD;
-  if (id < 1 || id > 33 || g->alive >= 300) return MEMBER_NO_ROOM;
+  if (id < 1 || id >= ENEMY_IDS || g->alive >= ENEMY_ALIVE_CAP) return MEMBER_NO_ROOM;
   bool has_free, has_dead;
   pool_slots(g, &has_free, &has_dead);
   if (!has_free) return MEMBER_NO_ROOM;
@@ -426,7 +444,7 @@ static member_result place_member(game_state* g, night_job* j, u32 k, i32 caps[4
     for (i64 gp : gaps)
       if (((gp % nn) + nn) % nn == (i64)k) return MEMBER_HELD;
   }
-  if (id < 1 || id > 33) return MEMBER_NO_ROOM;
+  if (id < 1 || id >= ENEMY_IDS) return MEMBER_NO_ROOM;
   if (kind == EV_ELITE) {
     u32 elites = 0;
     for (const enemy_slot& e : g->enemy_slot)
@@ -643,7 +661,7 @@ void night_director_tick(game_state* g, f32 dt) {
   const night_event* T = night_schedule(night);
 
   if (!g->no_director && !g->legacy && !g->stress) {
-    const f32 lead = g->run_mode == 1 ? 3.0f : 1.5f;
+    const f32 lead = g->run_mode == RUN_QUICK ? 3.0f : 1.5f;
     while (g->ev_ann < NIGHT_EVENT_ROWS) {
       const night_event* row = &T[g->ev_ann];
       bool sided = row->kind == EV_FLOCK || row->kind == EV_SWARM || row->kind == EV_TIDE_INTRO ||
@@ -701,7 +719,7 @@ void night_director_tick(game_state* g, f32 dt) {
 
   while (budget > 0) {
     if (g->spawn_debt == 0) break;
-    if (g->alive >= 300) {
+    if (g->alive >= ENEMY_ALIVE_CAP) {
       g->spawn_debt = 0;
       break;
     }
@@ -740,7 +758,7 @@ void night_director_tick(game_state* g, f32 dt) {
 
 static void boss_summon(game_state* g, f32 bx, f32 by, u32 type, int n, f32 radius, f32 step) {
   for (int k = 0; k < n; k++) {
-    if (g->alive >= 300) break;
+    if (g->alive >= ENEMY_ALIVE_CAP) break;
     f32 a = step * (f32)k;
     if (enemy_spawn(g, type, bx + radius * fast_cos(a), by + radius * fast_sin(a)) < 0) break;
     g->summons += 1;
@@ -754,9 +772,113 @@ static void ember_burst(game_state* g, f32 x, f32 y, int n, f32 step, f32 start)
   }
 }
 
+// What ends a wind-up: a charge held in state 2, or strikes.
+enum boss_strike : u32 { STRIKE_CHARGE = 0, STRIKE_SLAM = 1, STRIKE_EMBERS = 2 };
+
+// One row per pattern boss; every row runs the same machine over the slot
+// fields listed beside enemy_slot. Summons come every `summon_every` s and an
+// action every `action_every` s. An action is a wind-up, then either a charge
+// or `strikes` strikes `strike_gap` s apart, the first at once; a strike is a
+// slam or a burst of embers, each further strike of an action is turned by
+// `strike_turn`, and an action of bursts counts one volley.
+struct boss_pattern {
+  u32 type;
+  u32 summon;         // enemy id; 0 = the night's own (THE WARDEN's)
+  u32 summon_count;
+  f32 summon_radius;  // px
+  f32 summon_step;    // radians between summons, the first at angle 0
+  f32 summon_every;   // s, added to p1
+  f32 action_every;   // s, added to p0
+  f32 windup;         // s
+  u32 aims;           // 1: the direction to the player is locked in (kbx, kby) at the wind-up
+  u32 strike;         // boss_strike
+  f32 hold;           // s of a charge
+  u32 strikes;
+  f32 strike_gap;     // s
+  u32 embers;         // embers a burst, at 120 px/s
+  f32 ember_step;     // radians between embers
+  f32 odd_start;      // first ember's angle on an odd volley (0 on an even one)
+  f32 strike_turn;    // radians
+};
+
+static const boss_pattern boss_patterns[] = {
+    {EN_WARDEN, 0, 6, 80.0f, k_pi / 3.0f, 10.0f, 5.0f, 0.8f, 0, STRIKE_SLAM, 0.0f, 1, 0.0f, 0, 0.0f, 0.0f, 0.0f},
+    {EN_HOLLOW_KING, EN_GNAT, 12, 120.0f, k_pi / 6.0f, 4.0f, 6.0f, 0.45f, 0, STRIKE_EMBERS, 0.0f, 1, 0.0f, 16,
+     k_pi / 8.0f, k_pi / 16.0f, 0.0f},
+    {EN_PALE_STAG, EN_HOUND, 4, 140.0f, k_pi / 2.0f, 12.0f, 7.0f, 0.9f, 1, STRIKE_CHARGE, 1.15f, 0, 0.0f, 0, 0.0f,
+     0.0f, 0.0f},
+    {EN_RED_MOON, EN_REVENANT, 6, 100.0f, k_pi / 3.0f, 12.0f, 7.0f, 0.6f, 0, STRIKE_EMBERS, 0.0f, 3, 0.3f, 8,
+     k_pi / 4.0f, 0.5f, k_pi / 8.0f},
+};
+
+static const boss_pattern* boss_pattern_of(u32 type) {
+  for (const boss_pattern& b : boss_patterns)
+    if (b.type == type) return &b;
+  return nullptr;
+}
+
+// One strike of an action; fuse holds the strikes left, this one included.
+static void boss_strike_next(game_state* g, enemy_slot* e, const boss_pattern* b) {
+  const f32 offset = ((f32)b->strikes - e->fuse) * b->strike_turn;
+  if (b->strike == STRIKE_SLAM) {
+    spawn_ring_limited(g, 4, 1, 0xFF3040, -1, e->x, e->y, 150.0f, 0.3f, 14.0f);
+    g->slams += 1;
+  } else {
+    ember_burst(g, e->x, e->y, (int)b->embers, b->ember_step, ((g->volleys & 1u) ? b->odd_start : 0.0f) + offset);
+  }
+  e->fuse -= 1.0f;
+  e->aux = b->strike_gap;
+  if (e->fuse <= 0.0f) {
+    e->state = 0;
+    e->aux = 0.0f;
+    e->fuse = 0.0f;
+    if (b->strike == STRIKE_EMBERS) g->volleys += 1;
+  }
+}
+
+static void boss_pattern_tick(game_state* g, enemy_slot* e, const boss_pattern* b, f32 dt) {
+  static const u32 night_summons[NIGHTS] = {EN_SHADE, EN_MOTH, EN_FLICKER, EN_RILL, EN_GULLET};
+  e->p0 -= dt;
+  e->p1 -= dt;
+  const f32 bx = e->x, by = e->y;
+  if (e->p1 <= 0.0f) {
+    e->p1 += b->summon_every;
+    const u32 type = b->summon ? b->summon : night_summons[g->stage < NIGHTS ? g->stage : 0];
+    boss_summon(g, bx, by, type, (int)b->summon_count, b->summon_radius, b->summon_step);
+  }
+  if (e->state == 0) {
+    if (e->p0 > 0.0f) return;
+    e->p0 += b->action_every;
+    e->state = 1;
+    e->aux = b->windup;
+    if (b->aims) {
+      f32 ux = g->x - bx, uy = g->y - by;
+      if (ux == 0.0f && uy == 0.0f) ux = 1.0f;
+      unit(&ux, &uy);
+      e->kbx = ux;
+      e->kby = uy;
+    }
+    return;
+  }
+  e->aux -= dt;
+  if (e->aux > 0.0f) return;
+  if (e->state == 1 && b->strike == STRIKE_CHARGE) {
+    e->state = 2;
+    e->aux = b->hold;
+  } else if (e->state == 1) {
+    e->state = 2;
+    e->fuse = (f32)b->strikes;
+    boss_strike_next(g, e, b);
+  } else if (b->strike == STRIKE_CHARGE) {
+    e->state = 0;
+    e->aux = 0.0f;
+  } else {
+    boss_strike_next(g, e, b);
+  }
+}
+
 void boss_tick(game_state* g, f32 dt) {
   if (g->stasis > 0.0f) return;
-  static const u32 warden_summons[NIGHTS] = {EN_SHADE, EN_MOTH, EN_FLICKER, EN_RILL, EN_GULLET};
   for (u32 s = 0; s < ENEMY_SLOTS; s++) {
     enemy_slot* e = &g->enemy_slot[s];
     if (!enemy_is_boss_id(e->type) || (e->flags & EF_DEAD)) continue;
@@ -764,117 +886,7 @@ void boss_tick(game_state* g, f32 dt) {
       low_bell_step(g, s, dt);
       continue;
     }
-    if (e->type == EN_FRUITBEARER) continue;
-    e->p0 -= dt;
-    e->p1 -= dt;
-    const f32 bx = e->x, by = e->y;
-    switch (e->type) {
-      case EN_WARDEN:
-        if (e->p1 <= 0.0f) {
-          e->p1 += 10.0f;
-          boss_summon(g, bx, by, warden_summons[g->stage < NIGHTS ? g->stage : 0], 6, 80.0f, k_pi / 3.0f);
-        }
-        if (e->state == 0) {
-          if (e->p0 <= 0.0f) {
-            e->state = 1;
-            e->p0 += 5.0f;
-            e->aux = 0.8f;
-          }
-        } else if (e->state == 1) {
-          e->aux -= dt;
-          if (e->aux <= 0.0f) {
-            e->state = 0;
-            e->aux = 0.0f;
-            spawn_ring_limited(g, 4, 1, 0xFF3040, -1, bx, by, 150.0f, 0.3f, 14.0f);
-            g->slams += 1;
-          }
-        }
-        break;
-      case EN_HOLLOW_KING:
-        if (e->p1 <= 0.0f) {
-          e->p1 += 4.0f;
-          boss_summon(g, bx, by, EN_GNAT, 12, 120.0f, k_pi / 6.0f);
-        }
-        if (e->state == 0) {
-          if (e->p0 <= 0.0f) {
-            e->state = 1;
-            e->p0 += 6.0f;
-            e->aux = 0.45f;
-          }
-        } else if (e->state == 1) {
-          e->aux -= dt;
-          if (e->aux <= 0.0f) {
-            ember_burst(g, bx, by, 16, k_pi / 8.0f, (g->volleys & 1u) ? k_pi / 16.0f : 0.0f);
-            g->volleys += 1;
-            e->state = 0;
-            e->aux = 0.0f;
-          }
-        }
-        break;
-      case EN_PALE_STAG:
-        if (e->p1 <= 0.0f) {
-          e->p1 += 12.0f;
-          boss_summon(g, bx, by, EN_HOUND, 4, 140.0f, k_pi / 2.0f);
-        }
-        if (e->state == 0) {
-          if (e->p0 <= 0.0f) {
-            e->p0 += 7.0f;
-            e->state = 1;
-            e->aux = 0.9f;
-            f32 ux = g->x - bx, uy = g->y - by;
-            if (ux == 0.0f && uy == 0.0f) ux = 1.0f;
-            unit(&ux, &uy);
-            e->kbx = ux;
-            e->kby = uy;
-          }
-        } else {
-          e->aux -= dt;
-          if (e->aux <= 0.0f) {
-            if (e->state == 1) {
-              e->state = 2;
-              e->aux = 1.15f;
-            } else {
-              e->state = 0;
-              e->aux = 0.0f;
-            }
-          }
-        }
-        break;
-      case EN_RED_MOON:
-        if (e->p1 <= 0.0f) {
-          e->p1 += 12.0f;
-          boss_summon(g, bx, by, EN_REVENANT, 6, 100.0f, k_pi / 3.0f);
-        }
-        if (e->state == 0) {
-          if (e->p0 <= 0.0f) {
-            e->state = 1;
-            e->aux = 0.6f;
-            e->p0 += 7.0f;
-          }
-        } else {
-          e->aux -= dt;
-          if (e->aux <= 0.0f) {
-            f32 offset = 0.0f;
-            if (e->state == 1) {
-              e->state = 2;
-              e->fuse = 3.0f;
-            } else {
-              offset = (3.0f - e->fuse) * (k_pi / 8.0f);
-            }
-            ember_burst(g, bx, by, 8, k_pi / 4.0f, ((g->volleys & 1u) ? 0.5f : 0.0f) + offset);
-            e->fuse -= 1.0f;
-            e->aux = 0.3f;
-            if (e->fuse <= 0.0f) {
-              e->state = 0;
-              e->aux = 0.0f;
-              e->fuse = 0.0f;
-              g->volleys += 1;
-            }
-          }
-        }
-        break;
-      default: break;
-    }
+    if (const boss_pattern* b = boss_pattern_of(e->type)) boss_pattern_tick(g, e, b, dt);
   }
 }
 

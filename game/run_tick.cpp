@@ -1,3 +1,8 @@
+// The run simulation tick, in file order: small helpers (timers, floor,
+// wrap); NOVA input and start; player and stress-run movement; the camera;
+// embers and the ECLIPSE's touch; the level-up check and evolutions; dawn and
+// stasis; screen shake; run_world, the order of one PLAYING tick; and
+// run_sim_tick, the entry.
 #include "game/run_tick.h"
 
 #include <cmath>
@@ -18,12 +23,7 @@
 
 namespace {
 
-enum : u32 {
-  K_UP = KEY_BIT_UP, K_DOWN = KEY_BIT_DOWN, K_LEFT = KEY_BIT_LEFT, K_RIGHT = KEY_BIT_RIGHT, K_A = KEY_BIT_A,
-  K_B = KEY_BIT_B, K_X = KEY_BIT_X, K_L1 = KEY_BIT_L1,
-};
-enum : u32 { ENEMY_DEAD = 1u << 0, ENEMY_ECLIPSE = 13, RING_NOVA = 1, RING_PUSH = 2 };
-enum : u32 { QUICK = 1 };
+enum : u32 { RING_NOVA = 1, RING_PUSH = 2 };
 
 const f32 DAWN_SECONDS = 900.0f;
 const f32 PLAYER_ACCEL = 2400.0f;
@@ -94,9 +94,9 @@ void nova_input(game_state* g, tick_keys k) {
   u32 counted;
   if (g->nova_buf < 0) {
     g->nova_buf += 1;
-    counted = k.pressed & K_X;
+    counted = k.pressed & KEY_BIT_X;
   } else {
-    counted = k.pressed & (K_A | K_X);
+    counted = k.pressed & (KEY_BIT_A | KEY_BIT_X);
   }
   if (counted) g->nova_buf = 8;
 }
@@ -132,14 +132,14 @@ int nova_start(game_state* g) {
 }
 
 void player_move(game_state* g, tick_keys k, f32 dt) {
-  f32 dx = (f32)((k.down & K_RIGHT) != 0) - (f32)((k.down & K_LEFT) != 0);
-  f32 dy = (f32)((k.down & K_DOWN) != 0) - (f32)((k.down & K_UP) != 0);
+  f32 dx = (f32)((k.down & KEY_BIT_RIGHT) != 0) - (f32)((k.down & KEY_BIT_LEFT) != 0);
+  f32 dy = (f32)((k.down & KEY_BIT_DOWN) != 0) - (f32)((k.down & KEY_BIT_UP) != 0);
   if (dx != 0.0f && dy != 0.0f) {
     dx *= DIAGONAL;
     dy *= DIAGONAL;
   }
   int moving = dx != 0.0f || dy != 0.0f;
-  g->anchor = (k.down & (K_B | K_L1)) ? 1u : 0u;
+  g->anchor = (k.down & (KEY_BIT_B | KEY_BIT_L1)) ? 1u : 0u;
   if (moving && !g->anchor) {
     g->face_x = dx;
     g->face_y = dy;
@@ -186,10 +186,11 @@ void stress_move(game_state* g) {
   }
 }
 
-// The camera keeps the player at (320, 260); the backdrop layers trail it.
+// The camera keeps the player at (CAMERA_PLAYER_X, CAMERA_PLAYER_Y); the
+// backdrop layers trail it.
 void camera(game_state* g) {
-  i32 cx = floor_to_i32(g->x) - 320;
-  i32 cy = floor_to_i32(g->y) - 260;
+  i32 cx = floor_to_i32(g->x) - CAMERA_PLAYER_X;
+  i32 cy = floor_to_i32(g->y) - CAMERA_PLAYER_Y;
   if (!(g->stasis > 0.0f) && g->eclipses == 0) {
     f32 mx = (f32)((i64)cx - (i64)g->cam_x);
     f32 my = (f32)((i64)cy - (i64)g->cam_y);
@@ -233,7 +234,7 @@ void embers(game_state* g, f32 dt, int may_hurt) {
 // A white spark off the rim: three draws of its own (no whitening draw), so
 // it fills its ring entry itself.
 void rim_particle(game_state* g, const enemy_slot* e) {
-  f32 a = 6.2831855f * rng_float(&g->run_rng);
+  f32 a = k_two_pi * rng_float(&g->run_rng);
   f32 speed = 40.0f + 80.0f * rng_float(&g->run_rng);
   f32 life = 0.5f + 0.7f * rng_float(&g->run_rng);
   f32 c = fast_cos(a), s = fast_sin(a);
@@ -251,7 +252,7 @@ void rim_particle(game_state* g, const enemy_slot* e) {
 void eclipse_touch(game_state* g) {
   if (g->eclipses == 0) return;
   for (const enemy_slot& e : g->enemy_slot) {
-    if (e.type != ENEMY_ECLIPSE || (e.flags & ENEMY_DEAD)) continue;
+    if (e.type != EN_ECLIPSE || (e.flags & EF_DEAD)) continue;
     if (g->run_tick % 3 != 0) rim_particle(g, &e);
     if (g->stress || g->god || g->stasis > 0.0f) continue;
     if (g->rmode != RMODE_PLAYING && g->rmode != RMODE_LEVELUP_LEAD) continue;
@@ -318,7 +319,7 @@ void dawn_phase(game_state* g, f32 dt) {
     spawn_fx_wave(g, colour, 1, 0, px, py, 4.0f, 40.0f, 0.3f, 0.0f);
   }
   if (g->rmode == RMODE_DYING) return;
-  f32 every = g->run_mode == QUICK ? 30.0f : 60.0f;
+  f32 every = g->run_mode == RUN_QUICK ? 30.0f : 60.0f;
   if (g->dawn_t >= (f32)g->eclipses_spawned * every + 4.0f) {
     // One attempt a tick: a spawn that finds no room is retried next tick,
     // and slow motion follows only a placed ECLIPSE.
@@ -424,7 +425,7 @@ void run_world(game_state* g, tick_keys k) {
   evolutions(g);
 
   g->t += dt;
-  g->tl = g->run_mode == QUICK ? g->t * 2.0f : g->t;
+  g->tl = g->run_mode == RUN_QUICK ? g->t * 2.0f : g->t;
   if (!g->dawn && !g->stress && !g->nodawn && g->tl >= DAWN_SECONDS &&
       (g->rmode == RMODE_PLAYING || g->rmode == RMODE_LEVELUP_LEAD))
     begin_dawn(g);

@@ -8,7 +8,7 @@ namespace {
 // on are hashed apart, only when non-zero.
 const u32 job_timer_at[4] = {66768, 66808, 66848, 66888};
 enum : u32 {
-  TAIL_AT = 88236, TAIL_END = 168004, MAIN_END = 88236, RUN_AT = 980, SERIAL_AT = 1036,
+  TAIL_AT = 88236, TAIL_END = 168004, MAIN_END = 88236, SERIAL_AT = 1036,
   META_A_AT = 296, META_B_AT = 424, SEEN_AT = 552, NG_META_AT = 560, ACH_AT = 568, HI_AT = 576,
   STAGE_AT = 592, NG_AT = 604, CLEAR_AT = 612, LATE_END = 620,
 };
@@ -89,7 +89,7 @@ u64 bench_state_hash(const game_state* g) {
 u64 bench_run_hash(const game_state* g) {
   static const u8 zero_serial[4] = {0, 0, 0, 0};
   u64 h = FNV1A64_BASIS;
-  h = hash_without_timers(h, g, RUN_AT, SERIAL_AT);
+  h = hash_without_timers(h, g, GAME_RUN_PART_AT, SERIAL_AT);
   h = fnv1a64(h, zero_serial, 4);
   h = hash_without_timers(h, g, SERIAL_AT + 4, MAIN_END);
   if (g->ng_plus) h = hash_range(h, g, NG_AT, NG_AT + 4);

@@ -6,7 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-int (*file_store_rename)(const char* from, const char* to) = ::rename;
+#include "platform/os_seam.h"
 
 u32 fnv1a32(const u8* data, u32 n) {
   u32 h = FNV1A32_BASIS;
@@ -61,8 +61,8 @@ static void fail_text(char* err, u32 err_size, const char* what, const char* a, 
 // (e), restored after the clean-up and the text.
 static int save_failed(int fd, const char* tmp_path, int e, char* err, u32 err_size, const char* what,
                        const char* a, const char* b) {
-  if (fd >= 0) close(fd);
-  unlink(tmp_path);
+  if (fd >= 0) os_files.close(fd);
+  os_files.unlink(tmp_path);
   fail_text(err, err_size, what, a, b);
   errno = e;
   return -1;
@@ -83,14 +83,14 @@ int atomic_save(const char* dir, const char* final_name, const char* tmp_name,
   // Whatever sits at the temporary name (a stale file, or a link planted to
   // redirect the write) is removed, and the file is created afresh without
   // following links.
-  unlink(tmp_path);
-  int fd = open(tmp_path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  os_files.unlink(tmp_path);
+  int fd = os_files.open(tmp_path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return save_failed(-1, tmp_path, errno, err, err_size, "open", tmp_name, nullptr);
 
   u32 done = 0;
   int write_errno = 0;
   while (done < len) {
-    ssize_t n = write(fd, data + done, len - done);
+    ssize_t n = os_files.write(fd, data + done, len - done);
     if (n <= 0) {
       // A write that makes no progress without an error is still a failure.
       write_errno = n == 0 ? EIO : errno;
@@ -100,22 +100,22 @@ int atomic_save(const char* dir, const char* final_name, const char* tmp_name,
   }
   if (done < len) return save_failed(fd, tmp_path, write_errno, err, err_size, "write", tmp_name, nullptr);
 
-  if (sync && fsync(fd) != 0) return save_failed(fd, tmp_path, errno, err, err_size, "fsync", tmp_name, nullptr);
+  if (sync && os_files.fsync(fd) != 0) return save_failed(fd, tmp_path, errno, err, err_size, "fsync", tmp_name, nullptr);
 
-  if (close(fd) != 0) return save_failed(-1, tmp_path, errno, err, err_size, "close", tmp_name, nullptr);
+  if (os_files.close(fd) != 0) return save_failed(-1, tmp_path, errno, err, err_size, "close", tmp_name, nullptr);
 
   int backed_up = 0;
   if (backup_name) {
-    if (file_store_rename(final_path, backup_path) == 0) {
+    if (os_files.rename(final_path, backup_path) == 0) {
       backed_up = 1;
     } else if (errno != ENOENT) {
       return save_failed(-1, tmp_path, errno, err, err_size, "rename", final_name, backup_name);
     }
   }
 
-  if (file_store_rename(tmp_path, final_path) != 0) {
+  if (os_files.rename(tmp_path, final_path) != 0) {
     int e = errno;
-    if (backed_up) file_store_rename(backup_path, final_path);
+    if (backed_up) os_files.rename(backup_path, final_path);
     return save_failed(-1, tmp_path, e, err, err_size, "rename", tmp_name, final_name);
   }
 
@@ -124,10 +124,10 @@ int atomic_save(const char* dir, const char* final_name, const char* tmp_name,
 }
 
 int fsync_dir(const char* dir) {
-  int fd = open(dir_or_dot(dir), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int fd = os_files.open(dir_or_dot(dir), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (fd < 0) return fd;
-  fsync(fd);
-  return close(fd);
+  os_files.fsync(fd);
+  return os_files.close(fd);
 }
 
 int hex_digit_value(int c) {

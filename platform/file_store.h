@@ -62,5 +62,5 @@ int parse_number(const char* token, int base, int max_digits, u32* out);
 
 int hex_digit_value(int c);
 
-// Test seam: the rename that atomic_save uses (::rename by default).
-extern int (*file_store_rename)(const char* from, const char* to);
+// atomic_save and fsync_dir make their file calls through os_files
+// (platform/os_seam.h), where the save-fault harness can fail them.

@@ -309,13 +309,8 @@ static int rumble_split_line(const char* p, const char* end, char* out, int out_
   return split_tokens(out, tok, max);
 }
 
-enum { RUMBLE_FILE_MAX = 256 };
-
-static int rumble_settings_load(const char* dir, const char* name, int* level) {
-  u8 buf[RUMBLE_FILE_MAX + 1];
-  i32 n = read_whole_file(dir, name, buf, RUMBLE_FILE_MAX);
-  if (n < 0) return -1;
-  if (!checksum_verify(buf, (u32)n, rumble_magic)) return -1;
+int rumble_settings_parse(const u8* buf, u32 n, int* level) {
+  if (!checksum_verify(buf, n, rumble_magic)) return -1;
   // A NUL byte would end a line early and hide what follows it.
   if (memchr(buf, 0, (size_t)n)) return -1;
   const char* text = (const char*)buf;
@@ -339,6 +334,13 @@ static int rumble_settings_load(const char* dir, const char* name, int* level) {
   if (nl && nl + 1 != end) return -1;
   *level = (int)value;
   return 0;
+}
+
+static int rumble_settings_load(const char* dir, const char* name, int* level) {
+  u8 buf[RUMBLE_FILE_MAX + 1];
+  i32 n = read_whole_file(dir, name, buf, RUMBLE_FILE_MAX);
+  if (n < 0) return -1;
+  return rumble_settings_parse(buf, (u32)n, level);
 }
 
 void rumble_settings_init(const char* dir, int no_save) {

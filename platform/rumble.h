@@ -94,6 +94,10 @@ const char* rumble_settings_help();
 void rumble_settings_leave();
 int rumble_settings_save_pending();
 void rumble_settings_save();
+// Reads a settings.rumble text of n bytes (at most RUMBLE_FILE_MAX): 0 and
+// the level when it is valid, else -1.
+enum { RUMBLE_FILE_MAX = 256 };
+int rumble_settings_parse(const uint8_t* buf, uint32_t n, int* level);
 // "rumble_level", "rumble_dirty", "rumble_save_error": 0 and the value;
 // other keys -1.
 int rumble_settings_query(const char* key, float* out);

@@ -1,3 +1,6 @@
+// Effect pools and screen feedback. Sections: draw counts; the particle
+// budget; ring overwrite; banners and the title card; damage numbers; ageing;
+// feedback (trauma, flash, slow motion, hit-stop).
 #include <gtest/gtest.h>
 
 #include <cmath>

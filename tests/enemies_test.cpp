@@ -37,7 +37,7 @@ TEST(enemy_table, colour_and_predicates) {
   enemy_slot e{};
   e.type = EN_SHADE;
   EXPECT_EQ(enemy_colour(&e), 0xFF5A2Au);
-  e.type = 34;
+  e.type = ENEMY_IDS;
   EXPECT_EQ(enemy_colour(&e), 0xFFFFFFu);
   e.type = EN_SHADE;
   EXPECT_TRUE(enemy_is_live(&e));

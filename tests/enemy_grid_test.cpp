@@ -31,7 +31,7 @@ void populate(run_fixture& f, u32 seed, u32 n) {
 
 std::vector<u16> brute_circle(const game_state* g, f32 x, f32 y, f32 r) {
   std::vector<u16> v;
-  for (u32 s = 0; s < 320; s++) {
+  for (u32 s = 0; s < ENEMY_SLOTS; s++) {
     const enemy_slot& e = g->enemy_slot[s];
     if (!enemy_is_live(&e)) continue;
     f32 dx = e.x - x, dy = e.y - y, rr = r + e.r;
@@ -42,7 +42,7 @@ std::vector<u16> brute_circle(const game_state* g, f32 x, f32 y, f32 r) {
 
 std::vector<u16> brute_rect(const game_state* g, f32 x0, f32 y0, f32 x1, f32 y1) {
   std::vector<u16> v;
-  for (u32 s = 0; s < 320; s++) {
+  for (u32 s = 0; s < ENEMY_SLOTS; s++) {
     const enemy_slot& e = g->enemy_slot[s];
     if (!enemy_is_live(&e)) continue;
     f32 cx = std::fmin(std::fmax(e.x, x0), x1), cy = std::fmin(std::fmax(e.y, y0), y1);
@@ -55,7 +55,7 @@ std::vector<u16> brute_rect(const game_state* g, f32 x0, f32 y0, f32 x1, f32 y1)
 i32 brute_nearest(const game_state* g, const u32* skip, i32 n_skip, f32 x, f32 y, f32 range) {
   i32 taken = -1;
   f32 best = range * range;
-  for (u32 s = 0; s < 320; s++) {
+  for (u32 s = 0; s < ENEMY_SLOTS; s++) {
     const enemy_slot& e = g->enemy_slot[s];
     if (!enemy_is_live(&e) || e.type == EN_LANTERN) continue;
     bool skipped = false;
@@ -72,15 +72,15 @@ i32 brute_nearest(const game_state* g, const u32* skip, i32 n_skip, f32 x, f32 y
 
 void check_queries(run_fixture& f, u32 seed) {
   u32 rng = seed * 7919u | 1u;
-  u16 out[320];
+  u16 out[ENEMY_SLOTS];
   for (int q = 0; q < 60; q++) {
     f32 x = f.g->x + (rng_float(&rng) * 2.0f - 1.0f) * 900.0f;
     f32 y = f.g->y + (rng_float(&rng) * 2.0f - 1.0f) * 900.0f;
     f32 r = rng_float(&rng) * 200.0f;
-    i32 n = enemy_query_circle(f.g, out, 320, x, y, r);
+    i32 n = enemy_query_circle(f.g, out, ENEMY_SLOTS, x, y, r);
     EXPECT_EQ(std::vector<u16>(out, out + n), brute_circle(f.g, x, y, r)) << "circle " << q;
     f32 w = rng_float(&rng) * 300.0f, h = rng_float(&rng) * 300.0f;
-    n = enemy_query_rect(f.g, out, 320, x, y, x + w, y + h);
+    n = enemy_query_rect(f.g, out, ENEMY_SLOTS, x, y, x + w, y + h);
     EXPECT_EQ(std::vector<u16>(out, out + n), brute_rect(f.g, x, y, x + w, y + h)) << "rect " << q;
     u32 skip[3] = {1 + rng_pick(&rng, 100), 1 + rng_pick(&rng, 100), 1 + rng_pick(&rng, 100)};
     f32 range = rng_float(&rng) * 700.0f;
@@ -124,7 +124,7 @@ TEST(enemy_grid, build_sorts_live_enemies_by_cell_then_slot) {
   enemy_grid_build(f.g);
   const enemy_grid& G = enemy_grid_data;
   u32 live = 0;
-  for (u32 s = 0; s < 320; s++) {
+  for (u32 s = 0; s < ENEMY_SLOTS; s++) {
     live += enemy_is_live(&f.g->enemy_slot[s]);
     EXPECT_EQ(G.cell_of[s] != GRID_NO_CELL, (bool)enemy_is_live(&f.g->enemy_slot[s]));
   }
@@ -145,7 +145,7 @@ TEST(enemy_grid, queries_match_brute_force) {
       // Enemies move up to 16 px after the build; the queries still agree.
       u32 rng = seed | 1u;
       for (enemy_slot& e : f.g->enemy_slot) {
-        f32 a = rng_float(&rng) * 6.2831855f, d = rng_float(&rng) * 16.0f;
+        f32 a = rng_float(&rng) * k_two_pi, d = rng_float(&rng) * 16.0f;
         e.x += d * std::cos(a);
         e.y += d * std::sin(a);
       }

@@ -47,7 +47,7 @@ TEST(enemy_separation, only_six_neighbours_and_never_above_60) {
   for (int i = 0; i < 300; i++) enemy_spawn(c.g, 1 + rng_pick(&rng, 9), rng_float(&rng) * 80, rng_float(&rng) * 80);
   enemy_grid_build(c.g);
   enemy_move_tick(c.g, 0.0f);
-  for (int s = 0; s < 320; s++) {
+  for (u32 s = 0; s < ENEMY_SLOTS; s++) {
     EXPECT_LE(std::hypot(enemy_sep_x[s], enemy_sep_y[s]), 60.0001f);
   }
 }
@@ -405,11 +405,11 @@ TEST(enemy_pool, alive_holds_through_ticks) {
       enemy_move_tick(f.g, k_dt);
       enemy_recycle_tick(f.g);
       for (int h = 0; h < 6; h++) {
-        u32 s = rng_pick(&rng, 320);
+        u32 s = rng_pick(&rng, ENEMY_SLOTS);
         enemy_damage(f.g, s, (i32)rng_pick(&rng, 7) - 1, rng_float(&rng) * 60.0f, 1.0f, 1.0f, 0.0f);
       }
-      if (rng_pick(&rng, 50) == 0) enemy_make_elite(f.g, rng_pick(&rng, 320));
-      if (rng_pick(&rng, 200) == 0) enemy_despawn(f.g, rng_pick(&rng, 320));
+      if (rng_pick(&rng, 50) == 0) enemy_make_elite(f.g, rng_pick(&rng, ENEMY_SLOTS));
+      if (rng_pick(&rng, 200) == 0) enemy_despawn(f.g, rng_pick(&rng, ENEMY_SLOTS));
       player_contact_tick(f.g);
       boss_tick(f.g, k_dt);
       night_director_tick(f.g, k_dt);

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 
 #include "platform/file_store.h"
+#include "platform/os_seam.h"
 #include "tests/temp_dir.h"
 
 static const u8* bytes(const char* s) { return (const u8*)s; }
@@ -179,11 +180,11 @@ TEST(file_store, atomic_save_failures_keep_old_file) {
     if (r.dir_at) write_text(d.at(std::string(r.dir_at) + "/inside"), "x");
     if (!final_is_dir) write_text(d.at("f"), "old");
     char err[128] = "";
-    file_store_rename = r.rename_fn;
+    os_files.rename = r.rename_fn;
     errno = 0;
     int rc = atomic_save(dir.c_str(), "f", "f.tmp", r.backup, bytes("new data"), 8, 1, err, sizeof err);
     int e = errno;
-    file_store_rename = rename;
+    os_files_reset();
     EXPECT_EQ(rc, -1);
     EXPECT_EQ(e, r.want_errno) << strerror(e);
     EXPECT_STREQ(err, r.want_text);

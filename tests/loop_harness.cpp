@@ -12,6 +12,7 @@
 
 #include "platform/main_loop.h"
 #include "platform/os_seam.h"
+#include "tests/temp_dir.h"
 
 static loop_harness* cur;
 static int fb_fd = -1, in_r = -1, in_w = -1, in_fd = -1;
@@ -152,6 +153,9 @@ void loop_run(loop_harness* h, std::vector<std::string> args) {
   os.clock_gettime = fake_clock_gettime;
   os.clock_nanosleep = fake_clock_nanosleep;
   feed_frame(0);
+  // The saves go to a directory of their own, never beside the test program.
+  temp_dir game_dir;
+  os.game_dir = game_dir.path.c_str();
   // The motor and cpufreq see an empty tree of their own, never the real /sys.
   char sysfs[] = "/tmp/kv_loop_sysfs_XXXXXX";
   ASSERT_NE(mkdtemp(sysfs), nullptr);

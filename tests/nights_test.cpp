@@ -128,7 +128,7 @@ TEST(night_director, pick_follows_weights_and_caps) {
   run_fixture f(0);
   i32 caps[4] = {0, 0, 0, 0};
   for (int i = 0; i < 50; i++) { EXPECT_EQ(enemy_pick_type(f.g, 0, caps), (u32)EN_GNAT); }
-  u32 seen[34] = {};
+  u32 seen[ENEMY_IDS] = {};
   for (int i = 0; i < 20000; i++) seen[enemy_pick_type(f.g, 9, caps)]++;
   EXPECT_NEAR(seen[EN_WRAITH] / 20000.0, 0.40, 0.02);
   EXPECT_NEAR(seen[EN_COLOSSUS] / 20000.0, 0.05, 0.01);
@@ -211,7 +211,7 @@ TEST(night_director, ring_leaves_two_opposite_gaps) {
     EXPECT_TRUE(e.flags & EF_EVENT);
     EXPECT_TRUE(e.flags & EF_FADE);
     f32 a = std::atan2(e.y - f.g->y, e.x - f.g->x);
-    i32 k = (i32)std::lround(a / (6.2831855f / 32.0f));
+    i32 k = (i32)std::lround(a / (k_two_pi / 32.0f));
     taken[((k % 32) + 32) % 32] = true;
   }
   for (u32 k = 0; k < 32; k++) {
@@ -349,7 +349,7 @@ TEST(night_director, pack_members_on_their_circle) {
     EXPECT_EQ(f.g->jobs, 0u);
     for (i32 k = 0; k < c.count; k++) {
       const enemy_slot& e = f.g->enemy_slot[k];
-      const f32 a = 6.2831855f * (f32)k / (f32)c.count;
+      const f32 a = k_two_pi * (f32)k / (f32)c.count;
       EXPECT_EQ(e.type, (u32)EN_HOUND) << k;
       EXPECT_EQ(e.x, 100.0f + 300.0f * fast_cos(a)) << k;
       EXPECT_EQ(e.y, -50.0f + 300.0f * fast_sin(a)) << k;
@@ -398,7 +398,7 @@ TEST(night_director, trickle_knot_pairs_and_the_300_cap) {
     EXPECT_EQ(count_type(f.g, EN_SHADE), c.alive + c.shades_placed);
     EXPECT_EQ(f.g->alive, c.alive + c.knots + c.shades_placed);
     EXPECT_EQ(f.g->spawn_debt, c.e_debt);
-    if (c.alive >= 300) {
+    if (c.alive >= ENEMY_ALIVE_CAP) {
       EXPECT_EQ(f.g->spawn_rng, rng_before);  // nothing was drawn
     }
     if (c.knots == 2) {

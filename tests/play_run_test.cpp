@@ -105,7 +105,7 @@ TEST(play_run, start_flags_open_the_nights_and_reach_the_stress_run) {
       {"10:START,20:RIGHT,30:A,40:A", 50, START_ALL_NIGHTS, 0, SCREEN_RUN, 1, 0, 0},
       {"10:START,20:RIGHT,30:RIGHT,40:RIGHT,50:RIGHT,60:A,70:DOWN,80:RIGHT,90:A", 100, START_ALL_NIGHTS, 1,
        SCREEN_RUN, 4, 1, 0},
-      {"", 5, START_BENCH | 2u << 8, 0, SCREEN_RUN, 2, 0, 1},
+      {"", 5, START_BENCH | 2u << START_NIGHT_SHIFT, 0, SCREEN_RUN, 2, 0, 1},
   };
   for (const start_case& c : cases) {
     static key_script s;

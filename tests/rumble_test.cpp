@@ -1,3 +1,5 @@
+// The rumble motor. Sections: the motor and its pulse worker; per-tick
+// requests and the level setting; settings.rumble.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -11,6 +13,7 @@
 #include <unistd.h>
 
 #include "platform/file_store.h"
+#include "platform/os_seam.h"
 #include "platform/rumble.h"
 #include "tests/temp_dir.h"
 
@@ -458,6 +461,37 @@ TEST(rumble_settings, temporary_file_is_the_last_fallback) {
   rumble_settings_save();
   EXPECT_EQ(read_text(d.at("settings.rumble")), settings_text("level 1\n"));
   EXPECT_FALSE(exists(d.at("settings.rumble.tmp")));
+}
+
+// Cut off before, or failing at, any file call of its save, settings.rumble
+// still loads as the old level or the new one.
+TEST(rumble_settings, save_survives_a_kill_or_an_error_at_every_call) {
+  temp_dir d;
+  file_fault_plan plan = {
+      [](void* p) {
+        temp_dir* d = (temp_dir*)p;
+        for (const char* n : {"settings.rumble", "settings.rumble.tmp", "settings.rumble.bak", "settings.rumble.bad"})
+          unlink(d->at(n).c_str());
+        write_text(d->at("settings.rumble"), settings_text("level 0\n"));
+        rumble_settings_init(d->path.c_str(), 0);
+        rumble_level_cycle(1);
+        rumble_settings_leave();
+      },
+      [](void*) { rumble_settings_save(); },
+      [](void* p, unsigned n, int hit) {
+        temp_dir* d = (temp_dir*)p;
+        rumble_settings_init(d->path.c_str(), 0);
+        int level = rumble_level();
+        EXPECT_TRUE(level == 0 || level == 1) << "call " << n << " level " << level;
+        if (!hit) {
+          EXPECT_EQ(level, 1);
+        }
+      },
+      &d, FAULT_NONE, 0, 0};
+  EXPECT_GT(file_fault_each_kill(&plan), 5);
+  plan.action = FAULT_ERRNO;
+  plan.err = EIO;
+  EXPECT_GT(file_fault_each_error(&plan), 5);
 }
 
 TEST(rumble_settings, failed_save_shows_and_retries) {

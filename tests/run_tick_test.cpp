@@ -1,3 +1,7 @@
+// The run simulation tick, test by test in the tick's own order: movement and
+// the camera; NOVA, hit-stop and shake; levels and bursts; dawn and
+// fireworks; parallax and stasis; embers and the ECLIPSE; the stress path;
+// regeneration, the trail and the XP bar.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,5 +1,8 @@
 // The screen flow through the real game_step: title, menus, run starts and
 // the return to the title.
+//
+// Sections: fixture; the randomised walk; start and the title; run starts;
+// menu screens; menu sounds through game_step; a scripted tour.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -221,7 +224,7 @@ TEST_F(flow, all_nights_marker_present_or_absent) {
 }
 
 TEST_F(flow, bench_start_runs_the_stress_scene_on_its_night) {
-  game_init(g, nullptr, START_BENCH | START_NO_SAVE | START_STRESS2 | (2u << 8));
+  game_init(g, nullptr, START_BENCH | START_NO_SAVE | START_STRESS2 | (2u << START_NIGHT_SHIFT));
   EXPECT_EQ(g->screen, (u32)SCREEN_RUN);
   EXPECT_EQ(g->stress, 1u);
   EXPECT_EQ(g->stage, 2u);
@@ -231,9 +234,17 @@ TEST_F(flow, bench_start_runs_the_stress_scene_on_its_night) {
   EXPECT_EQ(g->t, 870.0f);
   EXPECT_EQ(g->backdrop, 3u);
   // --stress2 is a start flag and nothing more.
-  EXPECT_EQ(g->start_flags, START_BENCH | START_NO_SAVE | START_STRESS2 | (2u << 8));
+  EXPECT_EQ(g->start_flags, START_BENCH | START_NO_SAVE | START_STRESS2 | (2u << START_NIGHT_SHIFT));
   for (const weapon_slot& w : g->weapon_slot) EXPECT_GE(w.id, 0);
-  for (const passive_slot& p : g->passive_slot) EXPECT_GE(p.id, 8);
+  // The six passives at their top levels: 5, but 2 for TWIN.
+  const struct {
+    i32 id;
+    u32 level;
+  } passives[6] = {{8, 5}, {12, 5}, {16, 2}, {13, 5}, {15, 5}, {14, 5}};
+  for (int i = 0; i < 6; i++) {
+    EXPECT_EQ(g->passive_slot[i].id, passives[i].id) << i;
+    EXPECT_EQ(g->passive_slot[i].level, passives[i].level) << i;
+  }
   EXPECT_EQ(std::string((const char*)g->title_card.text), "STRESS");
   EXPECT_EQ(g->title_card.hold, 90u);
 }
@@ -254,7 +265,7 @@ TEST_F(flow, stress_scene_picks_obey_the_live_population_caps) {
       {1, EN_HOUND, 24},    // the HOUND elite counts too
   };
   for (const night_case& c : cases) {
-    game_init(g, nullptr, START_BENCH | START_NO_SAVE | (c.night << 8));
+    game_init(g, nullptr, START_BENCH | START_NO_SAVE | (c.night << START_NIGHT_SHIFT));
     u32 n = 0, placed = 0;
     for (const enemy_slot& e : g->enemy_slot) {
       if (e.type == 0) continue;

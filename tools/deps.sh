@@ -5,6 +5,8 @@
 #   tools/deps.sh [armhf]
 set -euo pipefail
 pkgs=(g++ cmake make libgtest-dev libbenchmark-dev libpng-dev libpixman-1-dev file)
+# The fuzz build (tools/fuzz.sh): clang and its libFuzzer and sanitizer runtimes.
+pkgs+=(clang-14 libclang-rt-14-dev)
 if [ "${1:-}" = armhf ]; then
   pkgs+=(g++-arm-linux-gnueabihf gcc-arm-linux-gnueabihf libc6-dev-armhf-cross qemu-user)
 elif [ $# -gt 0 ]; then

@@ -80,9 +80,10 @@ int main(int argc, char** argv) {
     } else if (!std::strcmp(a, "--keys")) {
       keys = v;
     } else if (!std::strcmp(a, "--stress")) {
-      // The benchmark's start: its flag, and the night in bits 8..10.
+      // The benchmark's start: its flag and its night.
       if (v[0] < '1' || v[0] > '5' || v[1]) return play_fail("bad stress night (1..5)", v);
-      start_flags = (start_flags & ~(START_BENCH | 7u << 8)) | START_BENCH | (uint32_t)(v[0] - '1') << 8;
+      start_flags &= ~(START_BENCH | (uint32_t)START_NIGHT_MASK << START_NIGHT_SHIFT);
+      start_flags |= START_BENCH | (uint32_t)(v[0] - '1') << START_NIGHT_SHIFT;
     } else if (!std::strcmp(a, "--shot")) {
       if (shot_n == PLAY_SHOTS_MAX) return play_fail("too many shots (64 at most), at", v);
       shot_arg[shot_n++] = v;

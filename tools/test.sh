@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds and runs every test: once in the normal
-# build, once under AddressSanitizer + UndefinedBehaviorSanitizer, and once
+# build, once under AddressSanitizer + UndefinedBehaviorSanitizer, once
 # cross-built for the handheld under qemu-arm, whose scripted runs must give
-# the same state hashes as the normal build's (tools/armhf_test.sh).
+# the same state hashes as the normal build's (tools/armhf_test.sh), then
+# runs the fuzz targets briefly.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/deps.sh
@@ -20,5 +21,9 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd build-asan && ctest --output-on-failure -j"$jobs")
 t2=$SECONDS
 tools/armhf_test.sh build build-armhf
+t3=$SECONDS
+
+# ---- Fuzzing: the readers of outside bytes, in build-fuzz/ with clang ------
+tools/fuzz.sh
 echo "test.sh: host build and tests $((t1 - t0)) s, sanitizer build and tests $((t2 - t1)) s," \
-  "armhf $((SECONDS - t2)) s"
+  "armhf $((t3 - t2)) s, fuzzing $((SECONDS - t3)) s"
