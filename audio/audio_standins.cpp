@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "audio/audio_block.h"
 #include "game/game_state.h"
 
 void audio_link_start(audio_link_state* s, const char*, const char*) {
@@ -14,21 +13,103 @@ void audio_link_poll(audio_link_state*) {}
 void audio_link_write(audio_link_state*, const int16_t*, uint32_t) {}
 void audio_link_stop(audio_link_state* s) { s->playing = 0; }
 
-void speaker_tuning_init(speaker_tuning_state* s, int, uint32_t preset) { s->preset = preset > 3 ? 0 : preset; }
-void speaker_tuning_process(speaker_tuning_state*, int16_t*, int) {}
-
-void audio_render_block(game_state*, int16_t* out) { std::memset(out, 0, AUDIO_BLOCK_FRAMES * AUDIO_CHANNELS * sizeof(int16_t)); }
-int file_work_pending(game_state* g) { return g->no_save ? 0 : g->io_req != 0; }
-int audio_speaker_preset() { return 0; }
-int32_t audio_bind(game_state*) { return 0; }
-void audio_restore_binding(int32_t) {}
-void audio_request_menu_sound(uint32_t) {}
-int audio_screen_is_open() { return 0; }
-void audio_screen_close() {}
-void audio_settings_save() {}
-void audio_settings_request_save() {}
+// The settings' defaults, in key order.
+struct setting_values {
+  i32 v[AUDIO_SETTING_COUNT];
+};
+static const setting_values audio_setting_defaults = {{
+    100, 100, 100, 1, 1, 18, 38, 60, 1, 100, 0,           // master .. balance
+    70, 100, 100, 100, 100, 100, 100, 100, 100, 100, 60,  // event0 .. event10
+    45, 35, 25, 35,                                       // event11 .. event14
+    1, 4,                                                 // boss_hold, boss_lead
+}};
+static setting_values audio_setting_values = audio_setting_defaults;
+static int audio_page_open;
 
 void audio_settings_load(const char*, int) {}
-void audio_init(game_state*) {}
+void audio_settings_save() {}
+void audio_settings_request_save() {}
+int audio_settings_save_pending() { return 0; }
+i32 audio_setting(int index) { return index >= 0 && index < AUDIO_SETTING_COUNT ? audio_setting_values.v[index] : 0; }
+int audio_settings_query(const char*, float*) { return -1; }
 void audio_screen_open() {}
+void audio_screen_close() { audio_page_open = 0; }
+int audio_screen_is_open() { return audio_page_open; }
 int audio_screen_input(int, int, uint16_t) { return 1; }
+void audio_settings_standin_set(int index, i32 value) {
+  if (index >= 0 && index < AUDIO_SETTING_COUNT) audio_setting_values.v[index] = value;
+}
+void audio_settings_standin_page(int open) { audio_page_open = open; }
+void audio_settings_standin_reset() {
+  audio_setting_values = audio_setting_defaults;
+  audio_page_open = 0;
+}
+
+// The song player stands in as a song with no notes: the synth still
+// renders, so notes started elsewhere ring out.
+void song_transport_reset(song_transport* tr) {
+  std::memset(tr, 0, sizeof *tr);
+  tr->accumulator = 720000;
+  tr->step = 15;
+}
+void song_transport_start(song_transport* tr) {
+  tr->accumulator = 720000;
+  tr->steps = 0;
+  tr->playing = 1;
+  tr->step = 15;
+  tr->last_mask = 0;
+}
+void song_stop(song_transport* tr, synth*) {
+  song_transport_start(tr);
+  tr->playing = 0;
+}
+void song_render(song_transport* tr, const song* sg, synth* s, int16_t* out, i32 frames) {
+  if (!tr || !sg || !s || !out || frames < 1) return;
+  i32 v = sg->volume < 0 ? 0 : sg->volume > 100 ? 100 : sg->volume;
+  s->master_gain = (f32)v * 0.01f;
+  synth_render(s, out, frames);
+  tr->frames += (u64)frames;
+}
+void song_build(song* sg, u32 id) {
+  if (!sg || id > 22) return;
+  std::memset(sg, 0, sizeof *sg);
+  sg->tempo = 112;
+  sg->volume = 80;
+  sg->pattern_count = 1;
+}
+
+// The music director stands in as silence that keeps its clock, with a dawn
+// that ends after its 20 s so the block mixer moves on to the cleared song.
+void music_init(music_director* d, u32, u32, u32, double) {
+  std::memset(d, 0, sizeof *d);
+  synth_init(&d->synth, 0x54574156u);
+  mix_bus_init(&d->bus);
+  d->boss_hold = 1;
+}
+void music_set_boss_hold(music_director* d, i32 on) { d->boss_hold = on != 0; }
+void music_set_tempo_floor(music_director*, double) {}
+void music_director_update(music_director*, u32, u32, double) {}
+void music_begin_dawn(music_director* d) {
+  if (d->dawn_started) return;
+  d->dawn_started = 1;
+  d->dawn_start = d->clock;
+}
+void music_director_render(music_director* d, f32* out, i32 frames) {
+  if (!d || !out || frames < 1) return;
+  if (d->dawn_started && d->clock - d->dawn_start >= 960000) d->dawn_done = 1;
+  if (d->dawn_done) {
+    std::memset(out, 0, sizeof(f32) * 2 * (size_t)frames);
+    return;
+  }
+  synth_render_bus(&d->synth, &d->bus, out, frames);
+  d->clock += (u64)frames;
+}
+void music_director_snapshot(music_director* d, music_snapshot* s) {
+  std::memset(s, 0, sizeof *s);
+  s->clock = d->clock;
+  s->voices = (u32)synth_active_voices(&d->synth);
+  s->dawn_done = d->dawn_done;
+  s->boss_hold = d->boss_hold;
+}
+i32 music_danger_level(const game_state*, f32) { return 0; }
+double music_encounter_floor(const game_state*) { return 0.0; }

@@ -1,10 +1,16 @@
-// Stand-ins for the audio engine and the helper link, with their final
-// signatures. Each goes when its component lands.
+// Stand-ins for the parts of the audio engine not built yet, with their
+// final signatures: the helper link, the audio settings and their page, the
+// song player and composer, and the music director. Each goes when its
+// component lands.
 #pragma once
 #include <cstdint>
 
+#include "audio/synth.h"
+#include "platform/base_types.h"
+
 struct game_state;
 
+// ---- Helper link -----------------------------------------------------------
 struct audio_link_state {
   int playing;               // 1 while the helper reports it plays
   uint32_t queued;           // estimated frames queued in the helper
@@ -16,25 +22,97 @@ void audio_link_poll(audio_link_state* s);
 void audio_link_write(audio_link_state* s, const int16_t* frames, uint32_t n);
 void audio_link_stop(audio_link_state* s);
 
-struct speaker_tuning_state {
-  uint32_t preset;
+// ---- Audio settings and their page -------------------------------------------
+// Setting indices as the audio director reads them.
+enum audio_setting_key : int {
+  AS_MASTER = 0, AS_MUSIC = 1, AS_EFFECTS = 2, AS_ADAPTIVE = 3, AS_TRANSITION = 4, AS_PAUSE = 5, AS_CHOICE = 6,
+  AS_STINGER = 7, AS_SPEAKER = 8, AS_WIDTH = 9, AS_BALANCE = 10, AS_EVENT0 = 11, AS_BOSS_HOLD = 26,
+  AS_BOSS_LEAD = 27, AUDIO_SETTING_COUNT = 28,
 };
-void speaker_tuning_init(speaker_tuning_state* s, int rate, uint32_t preset);
-void speaker_tuning_process(speaker_tuning_state* s, int16_t* pcm, int frames);
-
-void audio_render_block(game_state* g, int16_t* out);
-int file_work_pending(game_state* g);
-int audio_speaker_preset();
-int32_t audio_bind(game_state* g);
-void audio_restore_binding(int32_t previous);
-void audio_request_menu_sound(uint32_t variant);
-int audio_screen_is_open();
-void audio_screen_close();
+void audio_settings_load(const char* dir, int save_off);
 void audio_settings_save();
 void audio_settings_request_save();
-
-void audio_settings_load(const char* dir, int save_off);
-void audio_init(game_state* g);
+int audio_settings_save_pending();
+// values[index] for 0..27, else 0. The stand-in answers the defaults.
+i32 audio_setting(int index);
+int audio_settings_query(const char* key, float* out);
 void audio_screen_open();
+void audio_screen_close();
+int audio_screen_is_open();
 // One tick of the audio settings page; 1 when the page closed.
 int audio_screen_input(int dx, int dy, uint16_t pressed);
+// Test seams of the stand-in: a value in place of a default, the page shown
+// as open or closed, and everything back to the defaults.
+void audio_settings_standin_set(int index, i32 value);
+void audio_settings_standin_page(int open);
+void audio_settings_standin_reset();
+
+// ---- Song player and composer --------------------------------------------------
+// The record layouts are final; only the functions stand in.
+struct song_pattern {
+  u16 mask;
+  i8 notes[16];
+  u8 velocities[16];
+};
+struct song_track {
+  u16 mask;  // pattern 0's steps that play
+  u8 mute;
+  u8 volume;
+  u8 base_note;
+  i8 pan;
+  i8 notes[16];
+  u8 velocities[16];
+  u8 chord;
+  u8 reserved;
+  struct patch patch;
+  song_pattern extra[15];  // patterns 1..15
+  u16 reserved2;
+};
+enum : u32 { SONG_TRACKS = 8, SONG_PATTERNS = 16, SONG_STEPS = 16 };
+struct song {
+  i32 tempo;
+  i32 volume;
+  song_track tracks[SONG_TRACKS];
+  i32 pattern_count;
+};
+struct song_transport {
+  u32 accumulator;
+  u32 steps;
+  u64 frames;
+  u32 playing;
+  u32 step;
+  u32 hits[SONG_TRACKS];
+  u32 last_mask;
+};
+void song_transport_reset(song_transport* tr);
+void song_transport_start(song_transport* tr);
+void song_stop(song_transport* tr, synth* s);
+void song_render(song_transport* tr, const song* sg, synth* s, int16_t* out, i32 frames);
+void song_build(song* sg, u32 id);
+
+// ---- Music director ----------------------------------------------------------
+struct music_director {
+  struct synth synth;
+  mix_bus bus;
+  u64 clock;
+  u64 dawn_start;
+  u32 dawn_started, dawn_done;
+  u32 boss_hold;
+};
+struct music_snapshot {
+  double tempo, baseline_tempo, intensity, elite_weight, boss_weight, dawn_weight, lead_cutoff, position, tempo_floor;
+  u64 clock, step, pattern_change_step, lead_notes, last_lead_step;
+  u32 layer, requested_mode, voices, peak_voices, dawn_done;
+  i32 lead_note;
+  u32 boss_hold;
+  patch lead_patch;
+};
+void music_init(music_director* d, u32 stage, u32 mode, u32 adaptive, double night_seconds);
+void music_set_boss_hold(music_director* d, i32 on);
+void music_set_tempo_floor(music_director* d, double bpm);
+void music_director_update(music_director* d, u32 mode, u32 adaptive, double night_seconds);
+void music_begin_dawn(music_director* d);
+void music_director_render(music_director* d, f32* out, i32 frames);
+void music_director_snapshot(music_director* d, music_snapshot* s);
+i32 music_danger_level(const game_state* g, f32 lead_seconds);
+double music_encounter_floor(const game_state* g);

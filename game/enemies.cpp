@@ -237,8 +237,6 @@ u32 enemy_cull_far(game_state* g) {
 
 u32 enemy_colour(const enemy_slot* e) { return e->type < ENEMY_IDS ? enemy_types[e->type].colour : 0xFFFFFFu; }
 
-u32 enemy_is_live(const enemy_slot* e) { return e->type != 0 && !(e->flags & (EF_DEAD | EF_FADE)); }
-
 u32 enemy_is_foe(const enemy_slot* e) { return e->type != EN_LANTERN && !(e->flags & EF_BOSS); }
 
 f32 cairn_slow_factor(const game_state* g) {

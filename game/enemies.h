@@ -63,7 +63,8 @@ u32 boss_alive(const game_state* g);
 void enemy_despawn(game_state* g, u32 slot);
 u32 enemy_cull_far(game_state* g);
 u32 enemy_colour(const enemy_slot* e);
-u32 enemy_is_live(const enemy_slot* e);
+// Neither free, dead nor fading; asked of every enemy by many scans.
+inline u32 enemy_is_live(const enemy_slot* e) { return e->type != 0 && !(e->flags & (EF_DEAD | EF_FADE)); }
 u32 enemy_is_foe(const enemy_slot* e);
 f32 cairn_slow_factor(const game_state* g);
 u32 enemy_death_rules(game_state* g, u32 slot);

@@ -5,7 +5,7 @@
 
 #include "game/enemies.h"
 #include "game/effects.h"
-#include "game/game_standins.h"
+#include "game/weapons.h"
 
 enemy_grid enemy_grid_data;
 

@@ -11,6 +11,7 @@
 #include "game/effects.h"
 #include "game/game_standins.h"
 #include "game/root_creatures.h"
+#include "game/weapons.h"
 #include "platform/raster.h"
 
 spawn_used_list enemy_used_points;

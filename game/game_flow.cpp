@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "audio/audio_director.h"
 #include "audio/audio_standins.h"
 #include "game/bestiary.h"
 #include "game/effects.h"
@@ -14,6 +15,7 @@
 #include "game/floor_to_i32.h"
 #include "game/game_standins.h"
 #include "game/game_step.h"
+#include "game/loadout.h"
 #include "game/menu_input.h"
 #include "game/nights.h"
 #include "game/stress_path.h"
@@ -43,10 +45,7 @@ static keys_of_tick split_keys(u32 keys) { return {keys & 0xFFFFu, keys >> 16}; 
 
 static i32 clamp_i32(i32 v, i32 lo, i32 hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
-static u32 start_weapon(u32 light) {
-  static const u32 weapon_of_light[LIGHT_COUNT] = {0, 2, 3, 7};
-  return light < LIGHT_COUNT ? weapon_of_light[light] : 0;
-}
+static u32 start_weapon(u32 light) { return (u32)light_defs[light < LIGHT_COUNT ? light : 0].start_item; }
 
 static int light_unlocked(const game_state* g, i32 light) {
   return light >= 0 && light < (i32)LIGHT_COUNT && ((g->meta.unlocks >> (LIGHT_UNLOCK_BIT + (u32)light)) & 1u);

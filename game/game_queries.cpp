@@ -2,9 +2,11 @@
 
 #include <cstdio>
 
+#include "audio/audio_director.h"
 #include "audio/audio_standins.h"
 #include "game/enemies.h"
 #include "game/game_standins.h"
+#include "game/weapons.h"
 #include "platform/raster.h"
 #include "platform/rumble.h"
 #include "progress/progress_standins.h"

@@ -19,16 +19,6 @@ void end_run(game_state* g, uint32_t cause) {
   g->results_gen++;
 }
 void repel_burst(game_state*) {}
-void roll_level_up_offers(game_state* g) {
-  g->offer_n = 3;
-  for (uint32_t i = 0; i < 4; i++) g->offers[i] = i < 3 ? i : 0;
-}
-void apply_offer(game_state*) {}
-void banish_offer(game_state*) {}
-void apply_chest(game_state*) {}
-uint32_t evolution_ready_mask(const game_state*) { return 0; }
-
-uint32_t weapon_crit_hit;
 
 // Only the record-level outcome of a NOVA that the run tick depends on:
 // the charge, the counters, hit-stop, slow motion and the shake.
@@ -53,9 +43,23 @@ void world_rebase(game_state*, u32) {}
 uint32_t run_had_mega_nova(const game_state* g) { return g->megas > 0 ? 1u : 0u; }
 void spawn_ring_limited(game_state*, u32, u32, u32, i32, f32, f32, f32, f32, f32) {}
 void update_rings(game_state*, f32) {}
+void spawn_weapon_ring(game_state* g, u32 colour, i32 slot, f32 x, f32 y, f32 r_max, f32 dur, f32 dmg) {
+  spawn_ring_limited(g, 6, 0, colour, slot, x, y, r_max, dur, dmg);
+}
 
 void update_motes(game_state*, u32, f32) {}
 void update_pickups(game_state*, u32, f32) {}
+// Gold lands in the run and its source counter, without the lasting cap.
+void add_gold(game_state* g, u32 amount, i32 source) {
+  g->gold += amount;
+  u32* counter = source == 0 ? &g->gold_pickups
+                 : source == 1 ? &g->gold_chests
+                 : source == 2 ? &g->gold_bosses
+                 : source == 3 ? &g->gold_clear
+                               : &g->gold_other;
+  *counter += amount;
+}
+u32 quick_scaled(const game_state* g, u32 amount) { return g->run_mode == RUN_QUICK ? (u32)((f32)amount * 0.6f) : amount; }
 
 void damage_player(game_state* g, f32 damage) {
   if (g->rmode != RMODE_PLAYING || g->stress || g->god) return;
@@ -65,6 +69,10 @@ void damage_player(game_state* g, f32 damage) {
     player_down(g);
   }
 }
+void heal_player(game_state* g, f32 amount) {
+  if (amount > 0.0f) g->hp = g->hp + amount < g->hp_max ? g->hp + amount : g->hp_max;
+}
+
 // Death without revival, effects or the commit of the results.
 void player_down(game_state* g) {
   rumble_frame_request(4);
@@ -90,109 +98,11 @@ void begin_dawn(game_state* g) {
   g->backdrop = 3;
 }
 
-void fire_weapons(game_state*, f32) {}
-void move_projectiles(game_state*, f32) {}
-void update_weapon_areas(game_state*, f32) {}
-void stress_weapon_swap(game_state*, u32) {}
-u32 count_live_projectiles(const game_state* g) {
-  u32 n = 0;
-  for (const projectile& p : g->projectile) n += p.kind != 0;
-  return n;
-}
-
 void bestiary_scan_view(game_state*) {}
 
 void root_grow_tick(game_state*) {}
 void player_trail_tick(game_state*, f32) {}
 void tide_pull(game_state*, f32*, f32*, f32) {}
-
-uint32_t item_max_level(uint32_t id) {
-  if (id > 20) return 0;
-  if (id < 8) return 8;
-  return id == 16 ? 2 : 5;  // TWIN
-}
-// The catalogue's names, partners and the one-line texts of levels 1; the
-// weapons' later level texts are not here.
-static const char* const item_names[23] = {
-    "LANCE", "FLARE", "ARC", "HALO", "SATELLITES", "FIREWORK", "STARFALL", "PRISM",
-    "EMBER HEART", "SHELL", "VESSEL", "BLOOM", "CLOCKWORK", "LENS", "TAILWIND", "HOURGLASS",
-    "TWIN", "DRIFT", "LODESTONE", "CLOVER", "CROWN", "+25 GOLD", "HEAL 30",
-};
-static const char* const item_first_texts[23] = {
-    "Fires at the nearest enemy", "Fires where you face", "Slashes the side you face", "Burns enemies around you",
-    "Lights orbit you", "Rockets arc overhead", "Light falls on random enemies", "Bounces around the screen",
-    "+10% damage", "+1 armor, +10% knockback", "+20% max HP", "+0.2 HP per second", "-8% cooldown", "+10% area",
-    "+10% projectile speed", "+10% duration", "+1 to every weapon's amount", "+10% move speed",
-    "+30% pickup range", "+10% luck", "+8% XP", "Adds 25 gold to this run", "Restores 30 HP",
-};
-const char* item_name(uint32_t id) { return id < 23 ? item_names[id] : "?"; }
-int32_t evolution_partner(uint32_t w) {
-  static const int32_t partner[8] = {12, 14, 10, 11, 15, 13, 16, 9};
-  return w < 8 ? partner[w] : -1;
-}
-const char* item_level_text(uint32_t id, uint32_t level) {
-  if (id >= 23) return "";
-  if (id >= 8) return item_first_texts[id];
-  return level == 1 ? item_first_texts[id] : "";
-}
-uint32_t item_level(const game_state* g, uint32_t id) {
-  if (id > 20) return 0;
-  for (const weapon_slot& w : g->weapon_slot)
-    if (w.id >= 0 && (uint32_t)w.id == id) return w.level;
-  for (const passive_slot& p : g->passive_slot)
-    if (p.id >= 0 && (uint32_t)p.id == id) return p.level;
-  return 0;
-}
-const light_def light_defs[4] = {
-    {0x37E0FF, 0, 100.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0},
-    {0xFFC23D, 2, 120.0f, -0.1f, 0.0f, 0.0f, 0.0f, 0},
-    {0xC8F4FF, 3, 100.0f, -0.1f, 0.0f, 1.0f, 0.2f, 0},
-    {0xFFFFFF, 7, 100.0f, 0.0f, -0.3f, 0.0f, 0.0f, 1},
-};
-
-// Weapons take the first empty slot; nothing of their stats is filled yet.
-void set_weapon_level(game_state* g, uint32_t id, uint32_t level) {
-  if (level > 8) level = 8;
-  for (weapon_slot& w : g->weapon_slot)
-    if (w.id == (int32_t)id) {
-      w.level = level;
-      return;
-    }
-  for (weapon_slot& w : g->weapon_slot)
-    if (w.id < 0) {
-      std::memset(&w, 0, sizeof w);
-      w.id = (int32_t)id;
-      w.level = level;
-      w.side = 1;
-      return;
-    }
-}
-void add_weapon(game_state* g, uint32_t id, uint32_t level) { set_weapon_level(g, id, level); }
-void set_passive_level(game_state* g, uint32_t id, uint32_t level) {
-  uint32_t cap = item_max_level(id);
-  if (level < 1 || level > cap) level = cap;
-  for (passive_slot& p : g->passive_slot)
-    if (p.id == (int32_t)id) {
-      p.level = level;
-      return;
-    }
-  for (passive_slot& p : g->passive_slot)
-    if (p.id < 0) {
-      p.id = (int32_t)id;
-      p.level = level;
-      return;
-    }
-}
-void evolve_weapon(game_state* g, uint32_t slot) {
-  if (slot >= 6 || g->weapon_slot[slot].id < 0 || g->weapon_slot[slot].evolved) return;
-  g->weapon_slot[slot].evolved = 1;
-  g->weapon_slot[slot].level = 8;
-  g->evolutions++;
-}
-void recompute_stats(game_state* g) {
-  g->hp_max = 100.0f;
-  g->greed = 1.0f;
-}
 
 // Motes fill the first free slot; beyond the pool they are lost.
 void spawn_mote(game_state* g, uint32_t value, float x, float y) {
@@ -240,26 +150,27 @@ void low_bell_step(game_state*, u32, f32) {}
 u32 knot_pair_link(game_state*, u32, u32) { return 0; }
 f32 tide_contact(game_state*) { return 0.0f; }
 
-// Hit tests on the body circle only.
-i32 enemy_hit_circle(game_state* g, u32 slot, u32, f32 x, f32 y, f32 r) {
-  if (slot >= ENEMY_SLOTS || !enemy_is_live(&g->enemy_slot[slot])) return -1;
+// Root creatures have no records yet: their shape is the body circle alone.
+u32 root_circle_hit(game_state* g, u32 slot, u32, f32 x, f32 y, f32 r) {
+  if (slot >= ENEMY_SLOTS) return 0;
   const enemy_slot* e = &g->enemy_slot[slot];
   f32 dx = e->x - x, dy = e->y - y, rr = e->r + r;
-  return dx * dx + dy * dy <= rr * rr ? 0 : -1;
+  return dx * dx + dy * dy <= rr * rr;
 }
-i32 enemy_hit_rect(game_state* g, u32 slot, u32, f32 x0, f32 y0, f32 x1, f32 y1) {
-  if (slot >= ENEMY_SLOTS || !enemy_is_live(&g->enemy_slot[slot])) return -1;
+u32 root_rect_hit(game_state* g, u32 slot, f32 x0, f32 y0, f32 x1, f32 y1) {
+  if (slot >= ENEMY_SLOTS) return 0;
   const enemy_slot* e = &g->enemy_slot[slot];
   f32 cx = e->x < x0 ? x0 : (e->x > x1 ? x1 : e->x);
   f32 cy = e->y < y0 ? y0 : (e->y > y1 ? y1 : e->y);
   f32 dx = e->x - cx, dy = e->y - cy;
-  return dx * dx + dy * dy <= e->r * e->r ? 0 : -1;
+  return dx * dx + dy * dy <= e->r * e->r;
 }
-f32 enemy_distance_sq(game_state* g, u32 slot, f32 px, f32 py) {
+void root_nearest_point(game_state* g, u32 slot, f32* ox, f32* oy, f32, f32) {
   const enemy_slot* e = &g->enemy_slot[slot < ENEMY_SLOTS ? slot : 0];
-  f32 dx = e->x - px, dy = e->y - py;
-  return dx * dx + dy * dy;
+  *ox = e->x;
+  *oy = e->y;
 }
+void low_bell_part_hit(game_state*, u32, i32, f32) {}
 
 // Rings: nothing is started; the contexts are whatever a test sets.
 static u32 nova_kill_ctx, source_ctx;

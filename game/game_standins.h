@@ -12,14 +12,6 @@ struct frame_info;
 // Run systems.
 void end_run(game_state* g, uint32_t cause);
 void repel_burst(game_state* g);
-void roll_level_up_offers(game_state* g);
-void apply_offer(game_state* g);
-void banish_offer(game_state* g);
-void apply_chest(game_state* g);
-uint32_t evolution_ready_mask(const game_state* g);
-
-// The flag the weapons set around a critical slash hit.
-extern uint32_t weapon_crit_hit;
 
 // Run systems the run tick calls in their fixed order.
 // NOVA and floating origin.
@@ -31,24 +23,23 @@ uint32_t run_had_mega_nova(const game_state* g);
 void spawn_ring_limited(game_state* g, u32 kind, u32 hostile, u32 colour, i32 slot, f32 x, f32 y, f32 r_max, f32 dur,
                         f32 dmg);
 void update_rings(game_state* g, f32 dt);
+// A weapon ring (kind 6, not hostile) through the 8-a-tick rule.
+void spawn_weapon_ring(game_state* g, u32 colour, i32 slot, f32 x, f32 y, f32 r_max, f32 dur, f32 dmg);
 
 // Motes and pickups.
 void update_motes(game_state* g, u32 collect, f32 dt);
 void update_pickups(game_state* g, u32 collect, f32 dt);
+// Gold: source 0 pickups, 1 chests, 2 bosses, 3 clear, any other value other.
+void add_gold(game_state* g, u32 amount, i32 source);
+u32 quick_scaled(const game_state* g, u32 amount);
 
 // Player damage.
 void damage_player(game_state* g, f32 damage);
 void player_down(game_state* g);
+void heal_player(game_state* g, f32 amount);
 
 // Dawn.
 void begin_dawn(game_state* g);
-
-// Weapons.
-void fire_weapons(game_state* g, f32 dt);
-void move_projectiles(game_state* g, f32 dt);
-void update_weapon_areas(game_state* g, f32 dt);
-void stress_weapon_swap(game_state* g, u32 which);
-u32 count_live_projectiles(const game_state* g);
 
 // Bestiary.
 void bestiary_scan_view(game_state* g);
@@ -57,34 +48,6 @@ void bestiary_scan_view(game_state* g);
 void root_grow_tick(game_state* g);
 void player_trail_tick(game_state* g, f32 dt);
 void tide_pull(game_state* g, f32* dx, f32* dy, f32 speed);
-
-// What the screen flow calls.
-// Loadout.
-uint32_t item_max_level(uint32_t id);
-// Catalogue and ownership of the loadout, read by the progress rules.
-const char* item_name(uint32_t id);
-int32_t evolution_partner(uint32_t w);
-const char* item_level_text(uint32_t id, uint32_t level);
-uint32_t item_level(const game_state* g, uint32_t id);
-// The four lights' starting set-up; one table for the loadout and the
-// progress catalogue.
-struct light_def {
-  u32 colour;
-  i32 start_item;
-  f32 max_hp;
-  f32 move;
-  f32 max_hp_mod;
-  f32 armor;
-  f32 regen;
-  i32 amount;
-};
-static_assert(sizeof(light_def) == 32);
-extern const light_def light_defs[4];
-void add_weapon(game_state* g, uint32_t id, uint32_t level);
-void set_weapon_level(game_state* g, uint32_t id, uint32_t level);
-void set_passive_level(game_state* g, uint32_t id, uint32_t level);
-void evolve_weapon(game_state* g, uint32_t slot);
-void recompute_stats(game_state* g);
 
 // XP motes.
 void spawn_mote(game_state* g, uint32_t value, float x, float y);
@@ -111,10 +74,13 @@ void low_bell_step(game_state* g, u32 slot, f32 dt);
 u32 knot_pair_link(game_state* g, u32 a, u32 b);
 f32 tide_contact(game_state* g);
 
-// Weapons' hit tests (-1 miss, 0 body, k + 1 part k).
-i32 enemy_hit_circle(game_state* g, u32 slot, u32 mode, f32 x, f32 y, f32 r);
-i32 enemy_hit_rect(game_state* g, u32 slot, u32 mode, f32 x0, f32 y0, f32 x1, f32 y1);
-f32 enemy_distance_sq(game_state* g, u32 slot, f32 px, f32 py);
+// Root creatures' own shapes for the weapons' hit tests: 1 when a circle of
+// the creature overlaps (hurting_only: only circles that hurt).
+u32 root_circle_hit(game_state* g, u32 slot, u32 hurting_only, f32 x, f32 y, f32 r);
+u32 root_rect_hit(game_state* g, u32 slot, f32 x0, f32 y0, f32 x1, f32 y1);
+void root_nearest_point(game_state* g, u32 slot, f32* ox, f32* oy, f32 x, f32 y);
+// A weapon hit on THE LOW BELL's moor end 1 or 2.
+void low_bell_part_hit(game_state* g, u32 slot, i32 part, f32 dmg);
 
 // Rings and their per-tick contexts.
 void spawn_enemy_shockwave(game_state* g, u32 hostile, f32 x, f32 y);

@@ -4,11 +4,12 @@
 
 #include <cstring>
 
-#include "audio/audio_standins.h"
+#include "audio/audio_director.h"
 #include "game/effects.h"
 #include "game/game_flow.h"
 #include "game/game_standins.h"
 #include "game/level_curve.h"
+#include "game/loadout.h"
 #include "game/menu_input.h"
 #include "game/pickups.h"
 #include "game/run_tick.h"
@@ -21,7 +22,6 @@ enum {
   LEVELUP_NAV_TICK = 13, LEVELUP_LOCK_TICKS = 19, PAGE_CHECKPOINT_TICK = 2,
 };
 enum { PAUSE_RESUME = 0, PAUSE_OPTIONS = 1, PAUSE_SAVE_QUIT = 2, PAUSE_ABANDON = 3 };
-enum { ITEM_GOLD = 21, ITEM_LAST_REAL = 20 };
 
 struct tick_keys {
   u32 down, pressed;
@@ -283,13 +283,13 @@ static void levelup_tick(game_state* g, u32 keys, tick_keys k) {
     int fallback = offer_count(g) == 0 || g->offers[0] > ITEM_LAST_REAL;
     u32 chosen = g->offers[g->sel < 4 ? g->sel : 0];
     if (g->banish_mode && (k.pressed & KEY_BIT_A)) {
-      banish_offer(g);
+      banish_offer(g, g->sel);
       g->lock0 = g->rmode_tick;
       g->banish_mode = 0;
       g->page_gen++;
-    } else if ((k.pressed & KEY_BIT_A) || (fallback && chosen == ITEM_GOLD && (k.down & KEY_BIT_A))) {
+    } else if ((k.pressed & KEY_BIT_A) || (fallback && chosen == IT_GOLD && (k.down & KEY_BIT_A))) {
       int fresh_weapon = (chosen == 1 || chosen == 2) && !has_item(g, chosen);
-      apply_offer(g);
+      apply_offer(g, chosen);
       g->taken++;
       if (fresh_weapon && !(g->tips & 2u)) {
         g->tips |= 2u;

@@ -18,6 +18,8 @@
 #include "game/game_standins.h"
 #include "game/level_curve.h"
 #include "game/stress_path.h"
+#include "game/loadout.h"
+#include "game/weapons.h"
 #include "platform/frame_types.h"
 #include "platform/raster.h"
 

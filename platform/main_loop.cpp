@@ -23,7 +23,9 @@
 #include <unistd.h>
 
 #include "audio/audio_block.h"
-#include "audio/audio_standins.h"
+#include "audio/audio_director.h"
+#include "audio/piano_samples.h"
+#include "audio/speaker_tuning.h"
 #include "game/game_flow.h"
 #include "game/game_queries.h"
 #include "game/game_standins.h"
@@ -296,6 +298,8 @@ static void start_game(game_state* g) {
   screen_cache_update(g, &cache);
   game_print_save_summary(g, game_dir);
   speaker_tuning_init(&tuning, AUDIO_RATE, 0);
+  // The piano's recordings are made now rather than at its first note.
+  piano_samples_build();
   audio_link_start(&helper_link, game_dir, game_id);
   std::printf("audio: %s\n", helper_link.status);
   status_refresh();
@@ -312,6 +316,8 @@ static void start_bench(game_state* g) {
   screen_cache_update(g, &cache);
   game_print_save_summary(g, game_dir);
   speaker_tuning_init(&tuning, AUDIO_RATE, 0);
+  // The piano's recordings are made now rather than at its first note.
+  piano_samples_build();
   std::snprintf(helper_link.status, sizeof helper_link.status, "%s", "Offline benchmark");
   std::printf("audio: %s\n", helper_link.status);
   status_refresh();
@@ -401,9 +407,7 @@ static void frame_gap(game_state* g, double t0, int was_resumed, uint16_t* down,
 // Audio of one tick: render, then the speaker tuning when its preset is on.
 static void audio_tick(game_state* g) {
   audio_render_block(g, block);
-  uint32_t preset = (uint32_t)audio_speaker_preset();
-  if (preset != tuning.preset) speaker_tuning_init(&tuning, AUDIO_RATE, preset);
-  if (tuning.preset != 0) speaker_tuning_process(&tuning, block, AUDIO_BLOCK_FRAMES);
+  speaker_tuning_block(&tuning, block, AUDIO_BLOCK_FRAMES, (uint32_t)audio_speaker_preset());
 }
 
 static void audio_write_tick(game_state* g) {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "game/game_standins.h"
+#include "game/loadout.h"
 #include "game/game_state.h"
 #include "game/nights.h"
 #include "progress/banking.h"
@@ -24,7 +25,7 @@ enum : u32 {
   ACH_EVOLVE_FIRST = 16, ACH_EVOLVE_LAST = 23, ACH_LONG_COLD = 24, ACH_STAG_HUNT = 25, ACH_BLOOD_MOON = 26,
   ACH_MOONFALL = 27, ACH_THREE_NIGHTS = 28, ACH_MEGA_NOVA = 29,
 };
-enum : u32 { DAWN_SECONDS = 900, CHEST_EVOLVE_SECONDS = 300, WEAPON_MAX_LEVEL = 8, STANDARD = 0 };
+enum : u32 { DAWN_SECONDS = 900, CHEST_EVOLVE_SECONDS = EVOLUTION_MIN_NIGHT_SECONDS, STANDARD = 0 };
 
 // What a run view sees of the record, worked out once.
 struct ach_view_of {

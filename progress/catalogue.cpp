@@ -1,6 +1,7 @@
 #include "progress/catalogue.h"
 
 #include "game/game_standins.h"
+#include "game/loadout.h"
 #include "platform/raster.h"
 
 const powerup_def powerup_defs[POWERUP_COUNT] = {

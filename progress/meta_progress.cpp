@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "game/game_standins.h"
+#include "game/loadout.h"
 #include "game/game_state.h"
 #include "platform/file_store.h"
 #include "platform/os_seam.h"

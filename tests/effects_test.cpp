@@ -9,6 +9,7 @@
 
 #include "game/effects.h"
 #include "game/game_standins.h"
+#include "game/weapons.h"
 
 namespace {
 

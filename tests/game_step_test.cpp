@@ -318,6 +318,8 @@ TEST(game_step, levelup_page) {
     g->rmode_tick = c.tick;
     g->level = 5;
     g->xp = 3.0f;
+    g->snap.pool = 0x1FFFFFu;  // every item can come up
+    g->luck = 1.0f;
     g->sel = c.sel;
     g->offer_n = c.offer_n;
     for (int i = 0; i < 4; i++) g->offers[i] = c.offers[i];

@@ -11,6 +11,7 @@
 #include "game/effects.h"
 #include "game/game_flow.h"
 #include "game/game_step.h"
+#include "game/loadout.h"
 #include "game/run_tick.h"
 #include "platform/frame_types.h"
 #include "tests/replay.h"
@@ -38,17 +39,19 @@ std::vector<u32> wander_script() {
   return keys;
 }
 
-// Enough health to stay in the night for the whole check (nothing fights
-// back yet), a level-up, a NOVA, shake and stasis under way, and the night
-// clock at 80 s, so the night's first event after its lanterns comes within
-// the check.
+// Enough health to stay in the night for the whole check, a level-up, a
+// NOVA, shake and stasis under way, and the night clock at 80 s, so the
+// night's first event after its lanterns comes within the check. Health and
+// regeneration come from power-up ranks, so that the stats every taken offer
+// recomputes keep them.
 void lively_run(game_state* g) {
-  g->move = 150.0f;
-  g->hp_max = 2000.0f;
+  g->move_override = 150.0f;
+  g->snap.power[PU_MAX_HP] = 190;   // 2000 hp
+  g->snap.power[PU_RECOVERY] = 5;   // 0.5 hp a second
+  recompute_stats(g);
   g->hp = 1200.0f;
   g->tl = 80.0f;
   g->t = g->run_mode ? 40.0f : 80.0f;
-  g->regen = 0.5f;
   g->charges = 3;
   g->xp = 30.0f;
   g->trauma = 0.4f;

@@ -491,6 +491,7 @@ TEST(run_tick, eclipse_touch_and_rim_particles) {
   run_fixture f;
   game_state* g = f.g;
   g->eclipses = 1;
+  for (weapon_slot& w : g->weapon_slot) w.id = -1;  // no bolt knocks it back or sparks
   enemy_slot& e = g->enemy_slot[7];
   e.type = 13;
   e.serial = 1;
