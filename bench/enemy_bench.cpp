@@ -1,6 +1,8 @@
 // The enemy systems of one tick (grid, separation and movement, recycler,
 // contact, boss patterns, director, purge) with about 300 enemies in the
-// pool. The argument is the night index: 0, 3 and 4 are nights 1, 4 and 5.
+// pool; then the whole run tick with the ring, mote and pickup pools kept
+// full (32 rings, 400 motes, 32 pickups), and those three updates alone.
+// The argument is the night index: 0, 3 and 4 are nights 1, 4 and 5.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -10,7 +12,12 @@
 #include "game/enemies.h"
 #include "game/enemy_grid.h"
 #include "game/enemy_move.h"
+#include "game/motes.h"
 #include "game/nights.h"
+#include "game/pickups.h"
+#include "game/rings.h"
+#include "game/run_tick.h"
+#include "platform/frame_types.h"
 
 static void set_up(game_state* g, u32 night) {
   std::memset(g, 0, sizeof *g);
@@ -59,5 +66,98 @@ static void bm_enemy_tick(benchmark::State& state) {
   state.counters["enemies"] = t ? (double)alive / t : 0.0;
 }
 BENCHMARK(bm_enemy_tick)->Arg(0)->Arg(3)->Arg(4)->Unit(benchmark::kMicrosecond);
+
+// Tops the enemies up to 300 and the three pools up to full: a NOVA in slot 0 while none is live, the
+// other rings blasts and weapon rings around the player; resting motes and
+// coins and hearts between 100 and 600 px out, inside the recycler's reach.
+static void fill_run_pools(game_state* g, u32* rng, int with_nova) {
+  const i32 caps[4] = {0, 0, 0, 0};
+  while (g->alive < ENEMY_ALIVE_CAP) {
+    f32 x = g->x + 704.0f * rng_float(rng) - 352.0f, y = g->y + 504.0f * rng_float(rng) - 252.0f;
+    u32 type = enemy_pick_type(g, 14, caps);
+    if (!type || enemy_spawn(g, type, x, y) < 0) break;
+  }
+  g->rings_this_tick = 0;
+  if (with_nova && !nova_ring_live(g)) spawn_ring(g, RING_NOVA, 0, 0, -1, g->x, g->y, 340.0f, 0.5f, 0.0f);
+  for (u32 i = 0; i < RING_SLOTS; i++) {
+    if (g->fx_ring[i].kind != 0) continue;
+    f32 x = g->x + 500.0f * rng_float(rng) - 250.0f, y = g->y + 360.0f * rng_float(rng) - 180.0f;
+    if (i % 2) spawn_ring(g, RING_BLAST, 0, 0, -1, x, y, 64.0f, 0.35f, 10.0f);
+    else spawn_ring(g, RING_WEAPON, 0, 0xBFE6FF, 0, x, y, 48.0f, 0.2f, 8.0f);
+  }
+  g->rings_this_tick = 0;
+  auto ring_point = [&](f32* x, f32* y) {
+    f32 a = k_two_pi * rng_float(rng), d = 100.0f + 500.0f * rng_float(rng);
+    *x = g->x + d * std::cos(a);
+    *y = g->y + d * std::sin(a);
+  };
+  while (g->motes_n < MOTE_SLOTS) {
+    f32 x, y;
+    ring_point(&x, &y);
+    spawn_mote(g, 1 + rng_pick(rng, 4), x, y);
+  }
+  for (u32 i = 0; i < PICKUP_SLOTS; i++) {
+    if (g->pickup[i].kind != 0) continue;
+    f32 x, y;
+    ring_point(&x, &y);
+    spawn_pickup(g, i % 4 ? PICKUP_COIN : PICKUP_HEART, x, y);
+  }
+}
+
+static void set_up_run(game_state* g, u32 night) {
+  set_up(g, night);
+  g->rmode = RMODE_PLAYING;
+  g->god = 1;
+  g->nodawn = 1;
+  g->move = 150.0f;
+  g->magnet = 40.0f;
+  g->growth = g->greed = g->luck = 1.0f;
+  g->charges = 2;
+}
+
+// One whole PLAYING tick (no hit-stop, no level-up pages) with full pools.
+static void bm_run_tick(benchmark::State& state) {
+  std::unique_ptr<game_state> owner(new game_state());
+  game_state* g = owner.get();
+  set_up_run(g, (u32)state.range(0));
+  u32 rng = 0xBE7C4u;
+  u64 alive = 0, rings = 0, t = 0;
+  for (auto _ : state) {
+    fill_run_pools(g, &rng, 1);
+    g->rmode = RMODE_PLAYING;
+    g->lv_pending = 0;
+    g->hitstop = 0;
+    g->tl = g->t = 840.0f + (f32)(t % 3000) / 60.0f;
+    u32 dir = (t / 120) % 2 ? KEY_BIT_DOWN : KEY_BIT_RIGHT;
+    run_sim_tick(g, key_word((key_mask)dir, (key_mask)0));
+    g->run_tick += 1;
+    alive += g->alive;
+    for (const fx_ring& r : g->fx_ring) rings += r.kind != 0;
+    t++;
+  }
+  state.counters["enemies"] = t ? (double)alive / (double)t : 0.0;
+  state.counters["rings"] = t ? (double)rings / (double)t : 0.0;
+}
+BENCHMARK(bm_run_tick)->Arg(0)->Arg(3)->Arg(4)->Unit(benchmark::kMicrosecond);
+
+// Only the ring, mote and pickup updates, with full pools over about 300
+// enemies that do not die, so that every tick sees the same crowd.
+static void bm_rings_motes_pickups(benchmark::State& state) {
+  std::unique_ptr<game_state> owner(new game_state());
+  game_state* g = owner.get();
+  set_up_run(g, (u32)state.range(0));
+  for (enemy_slot& e : g->enemy_slot) e.hp = e.hp_max = 1e30f;
+  u32 rng = 0xBE7C4u;
+  const f32 dt = 1.0f / 60.0f;
+  for (auto _ : state) {
+    fill_run_pools(g, &rng, 0);
+    g->part_new = 0;
+    update_rings(g, dt);
+    update_motes(g, 1, dt);
+    update_pickups(g, 1, dt);
+    g->run_tick += 1;
+  }
+}
+BENCHMARK(bm_rings_motes_pickups)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -14,6 +14,7 @@
 #include "game/enemies.h"
 #include "game/game_standins.h"
 #include "game/weapons.h"
+#include "game/rings.h"
 #include "platform/raster.h"
 
 enum : u32 { DN_PLAIN = 0, DN_BIG = 1, DN_ELITE = 2, DN_CRIT = 3 };

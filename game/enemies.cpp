@@ -5,6 +5,8 @@
 
 #include "game/effects.h"
 #include "game/game_standins.h"
+#include "game/motes.h"
+#include "game/rings.h"
 
 // hp, speed, contact, r, resist, xp, colour, draw_size, draw_scale, shadow_r
 extern constexpr enemy_type enemy_types[ENEMY_IDS] = {

@@ -17,6 +17,7 @@
 #include "game/game_step.h"
 #include "game/loadout.h"
 #include "game/menu_input.h"
+#include "game/motes.h"
 #include "game/nights.h"
 #include "game/stress_path.h"
 #include "platform/file_store.h"

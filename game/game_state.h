@@ -64,7 +64,7 @@ enum option_id : u32 {
 enum : u32 { RUN_STANDARD = 0, RUN_QUICK = 1 };
 // File request bits of io_req.
 enum : u32 {
-  IO_CHECKPOINT = 0x1, IO_META = 0x2, IO_LAST_RUN = 0x8, IO_REMOVE_RUN = 0x10, IO_OLD_BANKED = 0x20,
+  IO_CHECKPOINT = 0x1, IO_META = 0x2, IO_RESULTS = 0x4, IO_LAST_RUN = 0x8, IO_REMOVE_RUN = 0x10, IO_OLD_BANKED = 0x20,
   IO_OLD_UNBANKED = 0x40, IO_RESET = 0x80, IO_DURABLE = 0x100,
 };
 
@@ -361,6 +361,11 @@ inline u32 rng_next(u32* s) {
 inline f32 rng_float(u32* s) { return (f32)(rng_next(s) >> 8) * (1.0f / 16777216.0f); }
 // A pick in [0, n).
 inline u32 rng_pick(u32* s, u32 n) { return (u32)(((u64)rng_next(s) * n) >> 32); }
+// One less, never below 0: a counter restored from a damaged file may
+// already be 0.
+inline void count_drop(u32* c) {
+  if (*c > 0) *c -= 1;
+}
 // Seeds the three streams of a run.
 void game_seed_streams(game_state* g, u32 seed);
 

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "game/game_standins.h"
+#include "game/gold.h"
+#include "game/player_damage.h"
 #include "game/loadout.h"
 
 enum : i32 { GOLD_FROM_CHESTS = 1, GOLD_FROM_OTHER = 4 };

@@ -7,6 +7,7 @@
 #include "game/enemies.h"
 #include "game/enemy_grid.h"
 #include "game/game_standins.h"
+#include "game/rings.h"
 #include "game/loadout.h"
 #include "game/weapons.h"
 #include "platform/raster.h"

@@ -9,14 +9,21 @@
 #include <cstdio>
 #include <cstring>
 
+#include "game/dawn.h"
 #include "game/effects.h"
 #include "game/enemies.h"
 #include "game/enemy_grid.h"
 #include "game/enemy_move.h"
-#include "game/nights.h"
+#include "game/floating_origin.h"
 #include "game/floor_to_i32.h"
 #include "game/game_standins.h"
 #include "game/level_curve.h"
+#include "game/motes.h"
+#include "game/nights.h"
+#include "game/nova.h"
+#include "game/pickups.h"
+#include "game/player_damage.h"
+#include "game/rings.h"
 #include "game/stress_path.h"
 #include "game/loadout.h"
 #include "game/weapons.h"
@@ -25,7 +32,6 @@
 
 namespace {
 
-enum : u32 { RING_NOVA = 1, RING_PUSH = 2 };
 
 const f32 DAWN_SECONDS = 900.0f;
 const f32 PLAYER_ACCEL = 2400.0f;
@@ -58,12 +64,6 @@ f32 wrap(f32 v, f32 span) {
   if (v < 0.0f) v += span;
   if (v >= span) v = 0.0f;
   return v;
-}
-
-int nova_ring_live(const game_state* g) {
-  for (const fx_ring& r : g->fx_ring)
-    if (r.kind == RING_NOVA) return 1;
-  return 0;
 }
 
 int playing(const game_state* g) { return g->rmode == RMODE_PLAYING; }
@@ -321,8 +321,7 @@ void dawn_phase(game_state* g, f32 dt) {
     spawn_fx_wave(g, colour, 1, 0, px, py, 4.0f, 40.0f, 0.3f, 0.0f);
   }
   if (g->rmode == RMODE_DYING) return;
-  f32 every = g->run_mode == RUN_QUICK ? 30.0f : 60.0f;
-  if (g->dawn_t >= (f32)g->eclipses_spawned * every + 4.0f) {
+  if (g->dawn_t >= eclipse_due_time(g)) {
     // One attempt a tick: a spawn that finds no room is retried next tick,
     // and slow motion follows only a placed ECLIPSE.
     u32 before = g->eclipses_spawned;

@@ -9,6 +9,7 @@
 #include "game/enemies.h"
 #include "game/enemy_grid.h"
 #include "game/game_standins.h"
+#include "game/player_damage.h"
 #include "game/loadout.h"
 #include "game/weapons.h"
 #include "platform/raster.h"

@@ -8,6 +8,7 @@
 
 #include "game/game_standins.h"
 #include "game/loadout.h"
+#include "game/rings.h"
 #include "game/game_state.h"
 #include "game/nights.h"
 #include "progress/banking.h"

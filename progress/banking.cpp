@@ -1,6 +1,6 @@
 #include "progress/banking.h"
 
-#include "game/game_standins.h"
+#include "game/rings.h"
 #include "game/game_state.h"
 #include "progress/catalogue.h"
 #include "progress/meta_progress.h"

@@ -10,6 +10,7 @@
 #include "game/effects.h"
 #include "game/game_standins.h"
 #include "game/weapons.h"
+#include "game/rings.h"
 
 namespace {
 
@@ -18,7 +19,6 @@ game_state* fresh() {
   std::memset(&g, 0, sizeof g);
   g.run_rng = 0x3B92DC1Cu;
   g.dn_rng = 0xC5E6902Du;
-  ring_contexts_set(0, 0);
   weapon_crit_hit = 0;
   return &g;
 }
@@ -394,17 +394,19 @@ TEST(effects_damage_numbers, kinds_and_exclusions) {
   spawn_damage_number(h, lantern, 500.0f);
   spawn_damage_number(h, enemy(h, 5, 10, 0, 0), 0.0f);
   spawn_damage_number(h, enemy(h, 5, 10, 0, 0), -3.0f);
-  ring_contexts_set(0, 1);
-  spawn_damage_number(h, enemy(h, 6, 11, 0, 0), 500.0f);
+  {
+    ring_context_scope hostile(0, 1);
+    spawn_damage_number(h, enemy(h, 6, 11, 0, 0), 500.0f);
+  }
   EXPECT_EQ(live_numbers(h), 0u);
   EXPECT_EQ(h->dn_new, 0u);
   EXPECT_EQ(h->dn_rng, rng);
   // A friendly ring's hits, and the NOVA's own, still show.
-  ring_contexts_set(0, 0);
   spawn_damage_number(h, enemy(h, 6, 11, 0, 0), 500.0f);
-  ring_contexts_set(1, 0);
-  spawn_damage_number(h, enemy(h, 7, 12, 0, 0), 500.0f);
-  ring_contexts_set(0, 0);
+  {
+    ring_context_scope nova(1, 0);
+    spawn_damage_number(h, enemy(h, 7, 12, 0, 0), 500.0f);
+  }
   EXPECT_EQ(live_numbers(h), 2u);
 }
 

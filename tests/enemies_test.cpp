@@ -6,7 +6,9 @@
 
 #include "game/enemies.h"
 #include "game/effects.h"
+#include "game/enemy_rewards.h"
 #include "game/game_standins.h"
+#include "game/rings.h"
 #include "tests/enemy_fixture.h"
 
 TEST(enemy_table, rows_as_transcribed) {
@@ -264,9 +266,8 @@ TEST(enemy_rules, revenant_rises_once_unless_a_nova_killed_it) {
   EXPECT_EQ(e.aux, 1.2f);
   EXPECT_EQ(enemy_death_rules(f.g, (u32)s), 0u);
   s = enemy_spawn(f.g, EN_REVENANT, 0, 0);
-  ring_contexts_set(1, 0);
+  ring_context_scope nova(1, 0);
   EXPECT_EQ(enemy_death_rules(f.g, (u32)s), 0u);
-  ring_contexts_set(0, 0);
 }
 
 TEST(enemy_rules, brood_queues_four_splits_then_drops_motes) {
@@ -283,7 +284,7 @@ TEST(enemy_rules, brood_queues_four_splits_then_drops_motes) {
   // Killed by a NOVA or inside a hostile blast: a mote, no split; an elite drops nothing.
   for (u32 ctx = 0; ctx < 2; ctx++) {
     run_fixture h(1);
-    ring_contexts_set(ctx == 0, ctx == 1);
+    ring_context_scope ring(ctx == 0, ctx == 1);
     i32 s = enemy_spawn(h.g, EN_BROOD, 0, 0);
     enemy_death_rules(h.g, (u32)s);
     EXPECT_EQ(enemy_splits.n, 0);
@@ -293,7 +294,6 @@ TEST(enemy_rules, brood_queues_four_splits_then_drops_motes) {
     enemy_death_rules(h.g, (u32)s);
     EXPECT_EQ(h.g->mote[1].value, 0u);
   }
-  ring_contexts_set(0, 0);
 }
 
 TEST(enemy_rules, cairn_slows_on_night_1_only) {

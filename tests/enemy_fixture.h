@@ -43,3 +43,9 @@ inline void set_next_draw(u32* s, u32 value) {
 }
 
 inline void set_next_float(u32* s, f32 u) { set_next_draw(s, (u32)(u * 16777216.0f) << 8); }
+
+// The stream s stepped k times.
+inline u32 stepped(u32 s, u32 k) {
+  for (u32 i = 0; i < k; i++) rng_next(&s);
+  return s;
+}

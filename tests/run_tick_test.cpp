@@ -119,6 +119,7 @@ TEST(run_tick, camera_follows_floored_player) {
   for (const camera_case& c : cases) {
     run_fixture f;
     game_state* g = f.g;
+    g->no_rebase = 1;  // the camera alone: these points lie beyond an origin shift
     g->x = c.x;
     g->y = c.y;
     f.step();
@@ -222,6 +223,7 @@ TEST(run_tick, fizzle_without_charges_and_the_nova_buffer) {
   // A press while a NOVA ring expands waits in the buffer for 8 ticks.
   g->charges = 1;
   g->fx_ring[4].kind = 1;
+  g->fx_ring[4].dur = 100.0f;  // still growing over the next ticks
   f.step(0, KEY_BIT_A);
   EXPECT_EQ(g->nova_buf, 7);
   f.steps(3);

@@ -62,7 +62,7 @@ TEST(weapon_areas, crimson_arc_crits_double_heal_and_mark_the_number) {
     EXPECT_EQ(crit_number, c.lost == 90.0f);
     EXPECT_EQ(weapon_crit_hit, 0u);
   }
-  // A lantern is slashed without a crit roll.
+  // A lantern is slashed without a crit roll: the one draw is its drop.
   weapon_fixture f;
   f.give(IT_ARC, 8, true);
   f.tick();
@@ -70,7 +70,8 @@ TEST(weapon_areas, crimson_arc_crits_double_heal_and_mark_the_number) {
   const u32 spawn = f.g->spawn_rng;
   f.tick();
   EXPECT_TRUE(f.g->enemy_slot[lantern].flags & EF_DEAD);
-  EXPECT_EQ(f.g->spawn_rng, spawn);
+  EXPECT_EQ(draws_between(spawn, f.g->spawn_rng), 1u);
+  EXPECT_EQ(f.g->lanterns_broken, 1u);
 }
 
 TEST(weapon_areas, halo_pulse_burns_what_is_in_reach_and_weakens_its_footing) {
@@ -113,7 +114,9 @@ TEST(weapon_areas, corona_heals_per_foe_hit_up_to_its_cap) {
     if (c.lantern) enemy_spawn(f.g, EN_LANTERN, 0.0f, 30.0f);
     f.tick();
     EXPECT_NEAR(f.g->hp, 50.0f + c.heal, 1e-4f) << c.foes;
-    EXPECT_EQ(f.g->fx_wave[0].colour, 0xFFF2C8u);
+    bool corona_wave = false;  // a broken lantern adds its own wave
+    for (const fx_wave& w : f.g->fx_wave) corona_wave |= w.colour == 0xFFF2C8u && w.style == 2u;
+    EXPECT_TRUE(corona_wave) << c.foes;
   }
 }
 
