@@ -8,6 +8,7 @@
 
 #include "audio/audio_block.h"
 #include "audio/audio_cues.h"
+#include "audio/audio_settings.h"
 #include "audio/audio_standins.h"
 #include "audio/synth.h"
 #include "platform/base_types.h"

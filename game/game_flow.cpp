@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "audio/audio_director.h"
+#include "audio/audio_settings.h"
 #include "audio/audio_standins.h"
 #include "game/bestiary.h"
 #include "game/effects.h"

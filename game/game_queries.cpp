@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "audio/audio_director.h"
+#include "audio/audio_settings.h"
 #include "audio/audio_standins.h"
 #include "game/enemies.h"
 #include "game/game_standins.h"

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "audio/audio_director.h"
+#include "audio/audio_settings.h"
 #include "game/effects.h"
 #include "game/game_flow.h"
 #include "game/game_standins.h"

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "audio/audio_settings.h"
 #include "audio/audio_standins.h"
 #include "platform/frame_types.h"
 #include "platform/rumble.h"

@@ -24,6 +24,7 @@
 
 #include "audio/audio_block.h"
 #include "audio/audio_director.h"
+#include "audio/audio_link.h"
 #include "audio/piano_samples.h"
 #include "audio/speaker_tuning.h"
 #include "game/game_flow.h"
@@ -301,7 +302,7 @@ static void start_game(game_state* g) {
   // The piano's recordings are made now rather than at its first note.
   piano_samples_build();
   audio_link_start(&helper_link, game_dir, game_id);
-  std::printf("audio: %s\n", helper_link.status);
+  std::printf("audio: %s\n", helper_link.status_text);
   status_refresh();
   cpufreq_set_boost(&cpu, game_wants_boost(g));
 }
@@ -318,8 +319,7 @@ static void start_bench(game_state* g) {
   speaker_tuning_init(&tuning, AUDIO_RATE, 0);
   // The piano's recordings are made now rather than at its first note.
   piano_samples_build();
-  std::snprintf(helper_link.status, sizeof helper_link.status, "%s", "Offline benchmark");
-  std::printf("audio: %s\n", helper_link.status);
+  std::printf("audio: %s\n", helper_link.status_text);
   status_refresh();
 }
 
@@ -357,7 +357,7 @@ static int start_up(game_state* g, int argc, char** argv) {
 
   status.battery = -1;
   std::snprintf(status.clock, sizeof status.clock, "%s", "--:--");
-  std::memset(&helper_link, 0, sizeof helper_link);
+  audio_link_init(&helper_link);
   if (opt.bench) start_bench(g);
   else start_game(g);
   return 0;

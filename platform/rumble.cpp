@@ -361,8 +361,10 @@ void rumble_settings_init(const char* dir, int no_save) {
     rumble_cfg.level = level;
     return;
   }
-  if (rumble_settings_load(dir, rumble_bak_file, &level) == 0 ||
-      rumble_settings_load(dir, rumble_tmp_file, &level) == 0) {
+  // A save cut off between its two renames leaves the new text as the
+  // temporary file and the old one as the backup: the newer copy first.
+  if (rumble_settings_load(dir, rumble_tmp_file, &level) == 0 ||
+      rumble_settings_load(dir, rumble_bak_file, &level) == 0) {
     rumble_cfg.level = level;
     rumble_cfg.dirty = 1;
     rumble_cfg.loaded_from_backup = 1;

@@ -31,7 +31,7 @@ void block(game_state* g) {
 game_state* at_title() {
   static game_state g;
   std::memset(&g, 0, sizeof g);
-  audio_settings_standin_reset();
+  audio_settings_test_reset();
   audio_init(&g);
   return &g;
 }
@@ -96,10 +96,10 @@ TEST(audio_tracks, choice_follows_the_game) {
     EXPECT_EQ(choose_music_track(g), c.track) << c.what;
   }
   // Without adaptive music a night plays only its first track.
-  audio_settings_standin_set(AS_ADAPTIVE, 0);
+  audio_settings_test_set(AS_ADAPTIVE, 0);
   const i32 folded[][2] = {{1, 1}, {4, 1}, {7, 7}, {10, 7}, {14, 11}, {17, 15}, {22, 19}, {0, 0}, {5, 5}, {23, 23}};
   for (const auto& f : folded) EXPECT_EQ(fold_music_track(f[0]), f[1]) << f[0];
-  audio_settings_standin_set(AS_ADAPTIVE, 1);
+  audio_settings_test_set(AS_ADAPTIVE, 1);
   EXPECT_EQ(fold_music_track(14), 14);
 }
 
@@ -171,12 +171,12 @@ TEST(audio_stingers, damage_waits_fifteen_blocks) {
 
 TEST(audio_stingers, options_screen_hides_events_without_replaying_them) {
   game_state* g = in_run();
-  audio_settings_standin_page(1);
+  audio_settings_test_page(1);
   g->level++;
   g->novas++;
   block(g);
   EXPECT_EQ(audio_record.stinger_started, 0u);
-  audio_settings_standin_page(0);
+  audio_settings_test_page(0);
   block(g);
   EXPECT_EQ(audio_record.stinger_started, 0u);
   g->level++;
@@ -239,7 +239,7 @@ TEST(audio_stingers, a_silenced_event_mutes_and_cancels) {
   block(g);
   ASSERT_EQ(audio_record.stinger_last, SND_NIGHT_CLEAR);
   ASSERT_LT(audio_record.stinger_next, audio_record.stinger_count);
-  audio_settings_standin_set(event_key(SND_NIGHT_CLEAR), 0);
+  audio_settings_test_set(event_key(SND_NIGHT_CLEAR), 0);
   block(g);
   EXPECT_EQ(audio_record.stinger_next, audio_record.stinger_count);
   EXPECT_EQ(audio_record.stinger_hold, 0u);
@@ -247,16 +247,16 @@ TEST(audio_stingers, a_silenced_event_mutes_and_cancels) {
   for (int b = 0; b < 2; b++) block(g);
   EXPECT_EQ(synth_active_voices(&audio_record.stinger_synth), 0);
   // A silenced event starts nothing.
-  audio_settings_standin_set(event_key(SND_LEVEL_UP), 0);
+  audio_settings_test_set(event_key(SND_LEVEL_UP), 0);
   g->level++;
   block(g);
   EXPECT_EQ(audio_record.stinger_started, 1u);
   // Effects at 0 silence every cue at once.
-  audio_settings_standin_set(event_key(SND_NIGHT_CLEAR), 100);
+  audio_settings_test_set(event_key(SND_NIGHT_CLEAR), 100);
   play_stinger(SND_BOSS_DEFEATED, 0);
   block(g);
   ASSERT_GT(synth_active_voices(&audio_record.stinger_synth), 0);
-  audio_settings_standin_set(AS_EFFECTS, 0);
+  audio_settings_test_set(AS_EFFECTS, 0);
   block(g);
   EXPECT_EQ(synth_active_voices(&audio_record.stinger_synth), 0);
 }
@@ -301,9 +301,9 @@ TEST(audio_feedback, only_when_playing_and_not_after_a_stinger) {
       {"playing", [](game_state*) {}, 1},
       {"paused", [](game_state* g) { g->overlay = OVERLAY_PAUSED; }, 0},
       {"level-up page", [](game_state* g) { g->rmode = RMODE_LEVELUP; }, 0},
-      {"options page", [](game_state*) { audio_settings_standin_page(1); }, 0},
-      {"shard volume 0", [](game_state*) { audio_settings_standin_set(event_key(SND_SHARD), 0); }, 0},
-      {"master 0", [](game_state*) { audio_settings_standin_set(AS_MASTER, 0); }, 0},
+      {"options page", [](game_state*) { audio_settings_test_page(1); }, 0},
+      {"shard volume 0", [](game_state*) { audio_settings_test_set(event_key(SND_SHARD), 0); }, 0},
+      {"master 0", [](game_state*) { audio_settings_test_set(AS_MASTER, 0); }, 0},
       {"after a stinger", [](game_state* g) { g->level++; }, 0},
       {"a new run", [](game_state* g) { g->seed++; }, 0},
   };
@@ -398,7 +398,7 @@ TEST(audio_mixer, music_fades_out_and_swaps_at_silence) {
   // samples to fade it out again.
   for (int b = 0; b < 30; b++) block(g);
   EXPECT_EQ(audio_record.track_fade, 1.0f);
-  audio_settings_standin_set(AS_TRANSITION, 2);
+  audio_settings_test_set(AS_TRANSITION, 2);
   g->screen = SCREEN_OPTIONS;
   g->opt_sel = 9;
   g->opt_confirm = 1;
@@ -431,7 +431,7 @@ TEST(audio_mixer, levels_follow_pause_choice_and_settings) {
   g->overlay = OVERLAY_PAUSED;
   block(g);
   EXPECT_NEAR(audio_record.music_level, 1.0f - 800.0f / 9600.0f, 1e-4);
-  audio_settings_standin_set(AS_MASTER, 10);
+  audio_settings_test_set(AS_MASTER, 10);
   block(g);
   EXPECT_NEAR(audio_record.gain_master, 1.0f - 800.0f / 960.0f, 1e-4);
   block(g);
@@ -474,7 +474,7 @@ TEST(audio_previews, only_on_the_audio_page) {
   EXPECT_EQ(audio_record.preview_event, -1);
   EXPECT_EQ(audio_record.preview_song, -1);
 
-  audio_settings_standin_page(1);
+  audio_settings_test_page(1);
   preview_effect(SND_LEVEL_UP);
   EXPECT_EQ(audio_record.preview_event, (i32)SND_LEVEL_UP);
   EXPECT_EQ(audio_record.stinger_started, 0u);

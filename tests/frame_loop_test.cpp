@@ -9,6 +9,7 @@
 #include "platform/main_loop.h"
 #include "render/render_standins.h"
 #include "tests/loop_harness.h"
+#include "tests/temp_dir.h"
 
 namespace {
 
@@ -339,3 +340,38 @@ TEST(frame_loop, the_page_shown_is_the_frame_turned_by_180_degrees) {
 }
 
 }  // namespace
+
+// The loop starts the real helper from the game directory, streams the
+// rendered blocks to it and stops it at exit; the helper plays them through
+// the stand-in vendor libraries, a menu sound among them.
+TEST(frame_loop, streams_to_the_helper_and_stops_it_at_exit) {
+  temp_dir files;
+  setenv("TONEWELL_AUDIO_LIBDIR", KV_FAKE_VENDOR_DIR "/full", 1);
+  setenv("FAKE_MI_PCM", files.at("pcm").c_str(), 1);
+  loop_harness h;
+  h.helper = KV_HELPER_PATH;
+  setenv("FAKE_MI_LOG", files.at("log").c_str(), 1);
+  // The helper starts in its own time: the blocks offered before it plays
+  // fill the pipe and are dropped, so the menu sound waits for it.
+  h.on_frame = [&](int f) {
+    for (int i = 0; f == 1 && i < 2000 && count_of(read_text(files.at("log")), "MI_AO_GetMute") < 2; i++) usleep(5000);
+    if (f == 1) usleep(50000);
+  };
+  h.events[50] = {{KEY_DOWN, 1}, {KEY_DOWN, 0}};  // a menu sound
+  h.events[200] = {{KEY_ESC, 1}};
+  loop_run(&h);
+  unsetenv("TONEWELL_AUDIO_LIBDIR");
+  unsetenv("FAKE_MI_PCM");
+  unsetenv("FAKE_MI_LOG");
+  EXPECT_EQ(h.exit_status, 0);
+  EXPECT_EQ(count_of(h.out, "audio: Starting MI audio\n"), 1);
+  EXPECT_EQ(count_of(h.err, "audio: starting helper "), 1);
+  EXPECT_EQ(count_of(h.err, "audio-helper: stage"), 0) << h.err;
+  EXPECT_EQ(count_of(h.err, "audio-helper: playback summary accepted_blocks="), 1) << h.err;
+  EXPECT_EQ(count_of(h.err, " result=0\n"), 1);
+  std::string pcm = read_text(files.at("pcm"));
+  EXPECT_GT(pcm.size(), 0u);
+  EXPECT_EQ(pcm.size() % 4096, 0u);
+  EXPECT_NE(pcm.find_first_not_of('\0'), std::string::npos);  // the menu sound reached the device
+  EXPECT_EQ(count_of(h.err, "audio-helper: first nonzero block accepted"), 1);
+}

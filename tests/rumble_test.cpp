@@ -451,7 +451,7 @@ TEST(rumble_settings, damaged_file_falls_back_and_is_kept_as_bad) {
   EXPECT_EQ(query("rumble_dirty"), 0.0f);
 }
 
-TEST(rumble_settings, temporary_file_is_the_last_fallback) {
+TEST(rumble_settings, temporary_file_is_used_when_the_file_is_missing) {
   temp_dir d;
   write_text(d.at("settings.rumble.bak"), "KOLVARINE-RUMBLE 1\nlevel 0\nsum 00000000\n");
   write_text(d.at("settings.rumble.tmp"), settings_text("level 1\n"));
@@ -461,6 +461,17 @@ TEST(rumble_settings, temporary_file_is_the_last_fallback) {
   rumble_settings_save();
   EXPECT_EQ(read_text(d.at("settings.rumble")), settings_text("level 1\n"));
   EXPECT_FALSE(exists(d.at("settings.rumble.tmp")));
+}
+
+// A save cut off between its renames leaves the new level in the temporary
+// file and the old one in the backup: the newer one is taken.
+TEST(rumble_settings, temporary_file_comes_before_the_backup) {
+  temp_dir d;
+  write_text(d.at("settings.rumble.bak"), settings_text("level 0\n"));
+  write_text(d.at("settings.rumble.tmp"), settings_text("level 1\n"));
+  rumble_settings_init(d.path.c_str(), 0);
+  EXPECT_EQ(rumble_level(), 1);
+  EXPECT_EQ(query("rumble_dirty"), 1.0f);
 }
 
 // Cut off before, or failing at, any file call of its save, settings.rumble

@@ -1,11 +1,15 @@
 // Writes the seed corpora of the fuzz targets from the game's own writers:
-// meta.txt texts of a few records, settings.rumble files of each level, and
-// both as checksum inputs. Usage: fuzz_seeds OUT_DIR
+// meta.txt texts of a few records, settings.rumble files of each level,
+// settings.audio files of a few value sets and one of the older version, the
+// first two as checksum inputs, status records as the audio helper sends
+// them, and the helper's input around its edges. Usage: fuzz_seeds OUT_DIR
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
 
+#include "audio/audio_settings.h"
+#include "audio_helper/status_record.h"
 #include "platform/file_store.h"
 #include "platform/rumble.h"
 #include "progress/meta_progress.h"
@@ -40,7 +44,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string out = argv[1];
-  for (const char* d : {"", "/meta_parse", "/checksum", "/rumble_settings", "/scratch"})
+  for (const char* d : {"", "/meta_parse", "/checksum", "/rumble_settings", "/audio_settings", "/status_pipe",
+                        "/helper_input", "/scratch"})
     mkdir((out + d).c_str(), 0755);
 
   meta_progress recs[4];
@@ -99,5 +104,64 @@ int main(int argc, char** argv) {
     put(out + "/rumble_settings/writer_" + std::to_string(level), t);
     put(out + "/checksum/rumble_" + std::to_string(level), std::string("\x01\x03\x40", 3) + t.substr(19));
   }
+
+  // settings.audio through its writer: the defaults, every value at its
+  // lowest, every value at its highest; and a file of the older version.
+  i32 sets[3][AUDIO_SETTING_COUNT];
+  audio_settings_load(nullptr, 1);  // the defaults, reading nothing
+  for (int i = 0; i < AUDIO_SETTING_COUNT; i++) {
+    sets[0][i] = audio_setting(i);
+    sets[1][i] = i == AS_BALANCE ? -100 : 0;
+  }
+  const i32 highest[AUDIO_SETTING_COUNT] = {100, 100, 100, 1, 2, 100, 100, 100, 3, 100, 100, 100, 100, 100,
+                                            100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 1, 8};
+  std::memcpy(sets[2], highest, sizeof highest);
+  for (int k = 0; k < 3; k++) {
+    char buf[AUDIO_SETTINGS_FILE_MAX];
+    u32 len = audio_settings_compose(sets[k], buf, sizeof buf);
+    std::string t(buf, len);
+    put(out + "/audio_settings/writer_" + std::to_string(k), t);
+  }
+  std::string v1 = "KOLVARINE-AUDIO 1\n";
+  const char* v1_keys[AUDIO_SETTING_COUNT_V1] = {"master", "music", "effects", "adaptive", "transition", "pause",
+                                                 "choice", "stinger", "speaker", "width", "balance", "event0",
+                                                 "event1", "event2", "event3", "event4", "event5", "event6",
+                                                 "event7", "event8", "event9", "event10"};
+  for (int i = 0; i < AUDIO_SETTING_COUNT_V1; i++) v1 += std::string(v1_keys[i]) + " " + std::to_string(sets[0][i]) + "\n";
+  char v1buf[AUDIO_SETTINGS_FILE_MAX];
+  std::memcpy(v1buf, v1.data(), v1.size());
+  u32 v1len = checksum_append(v1buf, (u32)v1.size(), sizeof v1buf);
+  put(out + "/audio_settings/version_1", std::string(v1buf, v1len));
+
+  // The status pipe: pieces of whole records as the helper sends them,
+  // playing and then failing, and a record split across two pieces.
+  auto record = [](u32 stage, u32 queued, u32 code) {
+    status_record r = {STATUS_MAGIC, stage, queued, code};
+    return std::string((const char*)&r, sizeof r);
+  };
+  auto piece = [](const std::string& bytes, bool ends) {
+    return std::string(1, (char)(bytes.size() | (ends ? 0x40 : 0))) + bytes;
+  };
+  std::string playing = record(STAGE_PLAYING, 0, 0) + record(STAGE_PLAYING, 3071, 0);
+  put(out + "/status_pipe/playing", std::string(1, '\x10') + piece(playing, false) +
+                                        piece(record(STAGE_PLAYING, 1024, 0), false) +
+                                        piece(record(STAGE_SEND, 2048, 0xA0050008u), true));
+  put(out + "/status_pipe/libraries", std::string(1, '\0') + piece(record(STAGE_LIBRARIES, 0, 0xFFFFFFFFu), true));
+  std::string split = record(STAGE_PLAYING, 800, 0);
+  put(out + "/status_pipe/split", std::string(1, '\x01') + piece(split.substr(0, 7), false) +
+                                      piece(split.substr(7), false));
+
+  // The helper's input: streams at and around the period's edges, the
+  // launcher's numbers, library lists.
+  auto stream_seed = [](size_t n, u8 fail) {
+    std::string s(1, (char)(fail * 3));
+    for (size_t i = 0; i < n; i++) s += (char)(i * 7 + 1);
+    return s;
+  };
+  put(out + "/helper_input/stream_4100", stream_seed(4100, 80));
+  put(out + "/helper_input/stream_4097", stream_seed(4097, 80));
+  put(out + "/helper_input/stream_fail_1", stream_seed(9000, 1));
+  put(out + "/helper_input/number", std::string("\x01-60"));
+  put(out + "/helper_input/libdir", std::string("\x02/customer/lib:/config/lib::x"));
   return 0;
 }

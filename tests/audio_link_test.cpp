@@ -1,0 +1,539 @@
+// The game's side of the helper link, against a fake helper program and,
+// end to end, against the real helper and the stand-in vendor libraries.
+//
+// Sections:
+//   fixture: a game directory whose helper is a chosen program
+//   starting: arguments, descriptors, environment, failures before the helper runs
+//   status records and how the helper ends
+//   writing: whole blocks, a full pipe, a block too large
+//   the queue estimate
+//   stopping
+//   end to end with the real helper
+#include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "audio/audio_link.h"
+#include "audio_helper/status_record.h"
+#include "platform/child_process.h"
+#include "platform/os_seam.h"
+#include "tests/program_run.h"
+#include "tests/temp_dir.h"
+
+using testing::internal::CaptureStderr;
+using testing::internal::GetCapturedStderr;
+
+// ---------------------------------------------------------------------------
+// Fixture: a game directory whose helper is a chosen program
+
+static const std::string fakes = KV_FAKE_VENDOR_DIR;
+
+class audio_link : public testing::Test {
+ public:
+  temp_dir dir;
+  audio_link_state link;
+  std::vector<std::string> set_names;
+
+  void SetUp() override {
+    audio_link_init(&link);
+    // Nothing of the test runner's environment may steer the programs.
+    for (const std::string& e : std::vector<std::string>{"TONEWELL_AUDIO_LIBDIR", "LD_PRELOAD"}) unsetenv(e.c_str());
+  }
+  void TearDown() override {
+    audio_link_stop(&link);
+    for (const std::string& n : set_names) unsetenv(n.c_str());
+    child_os_reset();
+    os_seam_reset();
+  }
+  void env(const std::string& name, const std::string& value) {
+    setenv(name.c_str(), value.c_str(), 1);
+    set_names.push_back(name);
+  }
+  // The game directory's helper "kv-audio" is program.
+  void helper_is(const std::string& program) {
+    ASSERT_EQ(symlink(program.c_str(), dir.at("kv-audio").c_str()), 0);
+  }
+  void start_fake(const std::string& send, const std::string& then) {
+    helper_is(KV_FAKE_HELPER_PATH);
+    env("FAKE_HELPER_SEND", send);
+    env("FAKE_HELPER_THEN", then);
+    audio_link_start(&link, dir.path.c_str(), "kv");
+  }
+  // Polls until done() holds, for at most 10 s.
+  template <class F>
+  bool poll_until(F done) {
+    for (int i = 0; i < 2000; i++) {
+      audio_link_poll(&link);
+      if (done()) return true;
+      usleep(5000);
+    }
+    return false;
+  }
+  bool poll_until_reaped() {
+    return poll_until([&] { return link.pid == 0; });
+  }
+};
+
+static std::vector<int16_t> block_of(uint32_t n, int seed) {
+  std::vector<int16_t> b(n * 2);
+  for (size_t i = 0; i < b.size(); i++) b[i] = (int16_t)(seed * 977 + (int)i * 31);
+  return b;
+}
+
+static std::string bytes_of(const std::vector<int16_t>& b) {
+  return std::string((const char*)b.data(), b.size() * sizeof(int16_t));
+}
+
+static int open_fd_count() {
+  int n = 0;
+  for (int fd = 0; fd < 1024; fd++) n += fcntl(fd, F_GETFD) != -1;
+  return n;
+}
+
+// ---------------------------------------------------------------------------
+// Starting
+
+TEST_F(audio_link, before_any_start_it_is_offline_and_stopping_closes_nothing) {
+  EXPECT_STREQ(link.status_text, "Offline benchmark");
+  EXPECT_EQ(link.pid, 0);
+  EXPECT_EQ(link.pcm_fd, -1);
+  EXPECT_EQ(link.status_fd, -1);
+  audio_link_stop(&link);
+  audio_link_poll(&link);
+  EXPECT_NE(fcntl(0, F_GETFD), -1);  // standard input is still open
+  audio_link_info info;
+  audio_link_status(&link, &info);
+  EXPECT_STREQ(info.text, "Offline benchmark");
+  EXPECT_EQ(info.playing, 0);
+  EXPECT_EQ(info.queued, 0u);
+}
+
+// The child sees exactly its three arguments, descriptors 0..3 (none of the
+// game's others, however high), its library path as ruled and no preload.
+TEST_F(audio_link, child_gets_its_arguments_descriptors_and_environment) {
+  struct rlimit lim;
+  getrlimit(RLIMIT_NOFILE, &lim);
+  if (lim.rlim_cur < 4001 && lim.rlim_max >= 4001) {
+    lim.rlim_cur = 4001;
+    setrlimit(RLIMIT_NOFILE, &lim);
+  }
+  int planted_50 = dup2(1, 50);
+  int planted_4000 = dup2(1, 4000);
+  ASSERT_EQ(planted_50, 50);
+
+  const struct {
+    const char* libdir;  // nullptr: unset
+    const char* previous;
+    const char* expected;
+  } cases[] = {
+      {nullptr, nullptr, "/customer/lib:/config/lib"},
+      {"", "", "/customer/lib:/config/lib"},
+      {"/opt/mi", nullptr, "/opt/mi:/config/lib"},
+      {"/opt/mi", "/usr/a:/usr/b", "/opt/mi:/config/lib:/usr/a:/usr/b"},
+  };
+  helper_is(KV_FAKE_HELPER_PATH);
+  env("FAKE_HELPER_SEND", "1:0");
+  env("FAKE_HELPER_THEN", "read");
+  env("FAKE_HELPER_REPORT", dir.at("report"));
+  env("LD_PRELOAD", "/nonexistent/libpreload.so");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expected);
+    unlink(dir.at("report").c_str());
+    if (c.libdir) env("TONEWELL_AUDIO_LIBDIR", c.libdir);
+    else unsetenv("TONEWELL_AUDIO_LIBDIR");
+    if (c.previous) env("LD_LIBRARY_PATH", c.previous);
+    else unsetenv("LD_LIBRARY_PATH");
+    audio_link_start(&link, dir.path.c_str(), "kv");
+    ASSERT_TRUE(poll_until([&] { return link.playing == 1; }));
+    audio_link_stop(&link);
+    std::string want = "argv: [" + dir.at("kv-audio") + "] [--status-fd] [3]\nfds: 0 1 2 3\nLD_LIBRARY_PATH=" +
+                       c.expected + "\nLD_PRELOAD unset\nstatus non-blocking 1\n";
+    EXPECT_EQ(read_text(dir.at("report")), want);
+  }
+  EXPECT_NE(fcntl(50, F_GETFD), -1);  // the game's own descriptors stay open
+  close(planted_50);
+  if (planted_4000 == 4000) close(planted_4000);
+}
+
+TEST_F(audio_link, failures_before_the_helper_runs) {
+  struct start_case {
+    const char* name;
+    void (*arrange)(audio_link* t);
+    const char* text;
+    bool child;  // a child was started (and ends on its own)
+  };
+  static int (*failing_pipe)(int*, int) = [](int*, int) {
+    errno = EMFILE;
+    return -1;
+  };
+  static pid_t (*failing_fork)() = [] {
+    errno = EAGAIN;
+    return (pid_t)-1;
+  };
+  const start_case cases[] = {
+      {"missing helper", [](audio_link*) {}, "Audio helper unavailable [00000002]", false},
+      {"not executable",
+       [](audio_link* t) {
+         write_text(t->dir.at("kv-audio"), "#!/bin/sh\n");
+         chmod(t->dir.at("kv-audio").c_str(), 0644);
+       },
+       "Audio helper unavailable [0000000d]", false},
+      {"pipe fails",
+       [](audio_link* t) {
+         t->helper_is(KV_FAKE_HELPER_PATH);
+         child_os.pipe2 = failing_pipe;
+       },
+       "Audio pipe failed", false},
+      {"fork fails",
+       [](audio_link* t) {
+         t->helper_is(KV_FAKE_HELPER_PATH);
+         child_os.fork = failing_fork;
+       },
+       "Audio process failed", false},
+      // A file the kernel cannot run: the child reports the exec's errno
+      // (ENOEXEC) as missing libraries and exits 127.
+      {"exec fails",
+       [](audio_link* t) {
+         write_text(t->dir.at("kv-audio"), "not a program");
+         chmod(t->dir.at("kv-audio").c_str(), 0755);
+       },
+       "MI libraries missing [00000008]", true},
+      // A library path that does not fit: the child ends before the exec.
+      {"environment does not fit",
+       [](audio_link* t) {
+         t->helper_is(KV_FAKE_HELPER_PATH);
+         t->env("LD_LIBRARY_PATH", std::string(5000, 'a'));
+       },
+       "Audio helper exited [0000007e]", true},
+  };
+  for (const start_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    unlink(dir.at("kv-audio").c_str());
+    int fds_before = open_fd_count();
+    c.arrange(this);
+    CaptureStderr();
+    audio_link_start(&link, dir.path.c_str(), "kv");
+    if (c.child) {
+      EXPECT_TRUE(poll_until_reaped());
+    }
+    std::string err = GetCapturedStderr();
+    EXPECT_STREQ(link.status_text, c.text) << err;
+    EXPECT_EQ(link.playing, 0);
+    EXPECT_EQ(link.pcm_fd, -1);
+    EXPECT_EQ(link.pid, 0);
+    child_os_reset();
+    audio_link_stop(&link);
+    EXPECT_EQ(open_fd_count(), fds_before);  // nothing left open
+    for (const std::string& n : set_names) unsetenv(n.c_str());
+  }
+}
+
+TEST_F(audio_link, missing_helper_lines_and_a_path_too_long) {
+  CaptureStderr();
+  audio_link_start(&link, dir.path.c_str(), "kv");
+  std::string err = GetCapturedStderr();
+  EXPECT_EQ(err, "audio: helper " + dir.at("kv-audio") + ": No such file or directory\n" +
+                     "audio: Audio helper unavailable [00000002]\n");
+
+  std::string deep(4090, 'd');
+  audio_link_start(&link, deep.c_str(), "kolvarine");
+  EXPECT_STREQ(link.status_text, "Audio helper path too long");
+  EXPECT_EQ(link.pid, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Status records and how the helper ends
+
+// Each case's helper sends its records and exits; the link has read them
+// all once it has reaped the helper.
+TEST_F(audio_link, status_records_set_the_text) {
+  const struct {
+    const char* send;
+    const char* text;
+  } cases[] = {
+      {"2:-1", "MI libraries missing [ffffffff]"},
+      {"3:5", "MI system init failed [00000005]"},
+      {"4:0xA0052009", "MI format rejected [a0052009]"},
+      {"1:0,5:7", "MI output init failed [00000007]"},
+      {"6:1", "MI channel init failed [00000001]"},
+      {"1:0,7:2", "MI playback failed [00000002]"},
+      {"1:0,8:22", "Audio stream failed [00000016]"},
+      {"9:0", "Audio helper stopped [00000000]"},
+      {"12:3", "Audio helper failed [00000003]"},
+      {"0:1", "Audio helper failed [00000001]"},
+      {"short", "Invalid audio helper"},
+      {"1:0,magic", "Invalid audio helper"},
+      // A failed link stays failed: a later "playing" changes nothing.
+      {"5:7,1:0", "MI output init failed [00000007]"},
+      // A stream out of step is not read further.
+      {"magic,3:5", "Invalid audio helper"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.send);
+    unlink(dir.at("kv-audio").c_str());
+    CaptureStderr();
+    start_fake(c.send, "exit:0");
+    bool reaped = poll_until_reaped();
+    std::string err = GetCapturedStderr();
+    ASSERT_TRUE(reaped);
+    EXPECT_STREQ(link.status_text, c.text) << err;
+    EXPECT_EQ(link.playing, 0);
+    EXPECT_EQ(link.pcm_fd, -1);
+    if (c.text[0] != 'I') {
+      EXPECT_NE(err.find(std::string("audio: ") + c.text + "\n"), std::string::npos) << err;
+    }
+    EXPECT_EQ(err.find("Audio helper exited"), std::string::npos);
+    audio_link_stop(&link);
+  }
+
+  // Stage 1 alone: playing.
+  unlink(dir.at("kv-audio").c_str());
+  start_fake("1:0", "hold");
+  ASSERT_TRUE(poll_until([&] { return link.playing == 1; }));
+  EXPECT_STREQ(link.status_text, "MI AO 48k stereo");
+  EXPECT_GE(link.pcm_fd, 0);
+}
+
+// The helper's own failure stays the text; its exit is only reported.
+TEST_F(audio_link, exit_after_a_failure_record_keeps_the_text) {
+  CaptureStderr();
+  start_fake("2:-1", "exit:1");
+  ASSERT_TRUE(poll_until_reaped());
+  std::string err = GetCapturedStderr();
+  EXPECT_STREQ(link.status_text, "MI libraries missing [ffffffff]");
+  EXPECT_EQ(err, "audio: starting helper " + dir.at("kv-audio") +
+                     "\naudio: MI libraries missing [ffffffff]\naudio: helper exit 1\n");
+  EXPECT_EQ(link.status_fd, -1);
+}
+
+TEST_F(audio_link, helper_that_exits_or_crashes_leaves_the_game_silent) {
+  const struct {
+    const char* then;
+    const char* text;
+    const char* line;
+  } cases[] = {
+      {"exit:0", "Audio helper exited [00000000]", "audio: helper exit 0\n"},
+      {"exit:3", "Audio helper exited [00000003]", "audio: helper exit 3\n"},
+      {"crash", "Audio helper signal [00000006]", "audio: helper signal 6\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.then);
+    unlink(dir.at("kv-audio").c_str());
+    CaptureStderr();
+    start_fake("1:0", c.then);
+    ASSERT_TRUE(poll_until_reaped());
+    std::string err = GetCapturedStderr();
+    EXPECT_STREQ(link.status_text, c.text);
+    EXPECT_NE(err.find(std::string(c.line) + "audio: " + c.text + "\n"), std::string::npos) << err;
+    EXPECT_EQ(link.playing, 0);
+    // The game goes on writing blocks; they go nowhere and nothing breaks.
+    std::vector<int16_t> b = block_of(800, 1);
+    for (int i = 0; i < 3; i++) audio_link_write(&link, b.data(), 800);
+    EXPECT_EQ(link.dropped, 0u);
+    EXPECT_EQ(link.queued, 0u);
+    audio_link_stop(&link);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+// A full pipe takes no part of a block: each block is in the pipe whole or
+// dropped and counted whole, and writing resumes once there is room.
+TEST_F(audio_link, full_pipe_drops_whole_blocks) {
+  env("FAKE_HELPER_PCM", dir.at("pcm"));
+  start_fake("1:0", "read");
+  ASSERT_TRUE(poll_until([&] { return link.playing == 1; }));
+  pid_t helper = link.pid;
+  kill(helper, SIGSTOP);
+  int stopped;
+  ASSERT_EQ(waitpid(helper, &stopped, WUNTRACED), helper);  // it reads nothing from here on
+
+  std::string accepted;
+  int blocks = 0, drops = 0;
+  for (int i = 0; drops < 3 && i < 200; i++) {
+    std::vector<int16_t> b = block_of(800, i);
+    u32 before = link.dropped;
+    audio_link_write(&link, b.data(), 800);
+    if (link.dropped == before) {
+      accepted += bytes_of(b);
+      blocks++;
+    } else {
+      EXPECT_EQ(link.dropped - before, 800u);
+      drops++;
+    }
+    int pending = 0;
+    ioctl(link.pcm_fd, FIONREAD, &pending);
+    EXPECT_EQ((size_t)pending, accepted.size());
+  }
+  EXPECT_EQ(drops, 3);
+  EXPECT_GE(blocks, 16);  // 64 KiB of pipe
+  EXPECT_STREQ(link.status_text, "MI AO 48k stereo");
+
+  kill(helper, SIGCONT);
+  ASSERT_TRUE(poll_until([&] {
+    int pending = 1;
+    ioctl(link.pcm_fd, FIONREAD, &pending);
+    return pending == 0;
+  }));
+  std::vector<int16_t> next = block_of(800, 999);
+  audio_link_write(&link, next.data(), 800);
+  EXPECT_EQ(link.dropped, 3u * 800);
+  accepted += bytes_of(next);
+  audio_link_stop(&link);
+  EXPECT_EQ(read_text(dir.at("pcm")), accepted);
+}
+
+TEST_F(audio_link, block_over_1024_frames_ends_the_stream) {
+  env("FAKE_HELPER_PCM", dir.at("pcm"));
+  env("FAKE_HELPER_AT_END", "1:0");  // the helper still says it plays
+  start_fake("1:0", "read");
+  ASSERT_TRUE(poll_until([&] { return link.playing == 1; }));
+  std::vector<int16_t> ok = block_of(1024, 1), big = block_of(1025, 2);
+  audio_link_write(&link, ok.data(), 1024);
+  audio_link_write(&link, big.data(), 1025);
+  EXPECT_STREQ(link.status_text, "Audio tick too large");
+  EXPECT_EQ(link.pcm_fd, -1);
+  ASSERT_TRUE(poll_until_reaped());
+  EXPECT_STREQ(link.status_text, "Audio tick too large");
+  EXPECT_EQ(link.playing, 0);
+  EXPECT_EQ(read_text(dir.at("pcm")), bytes_of(ok));
+}
+
+// ---------------------------------------------------------------------------
+// The queue estimate
+
+static double fake_now;
+static int fake_clock(clockid_t, struct timespec* ts) {
+  ts->tv_sec = (time_t)fake_now;
+  ts->tv_nsec = (long)((fake_now - (double)ts->tv_sec) * 1e9 + 0.5);
+  return 0;
+}
+
+TEST_F(audio_link, estimate_is_the_last_report_less_the_time_since_plus_the_pipe) {
+  fake_now = 100.0;
+  os.clock_gettime = fake_clock;
+  start_fake("1:0:4800", "hold");
+  ASSERT_TRUE(poll_until([&] { return link.playing == 1; }));
+  EXPECT_EQ(link.queued, 4800u);
+
+  fake_now = 100.05;
+  audio_link_poll(&link);
+  EXPECT_EQ(link.queued, 2400u);
+
+  std::vector<int16_t> b = block_of(800, 1);
+  audio_link_write(&link, b.data(), 800);  // the held helper reads nothing
+  audio_link_poll(&link);
+  EXPECT_EQ(link.queued, 2400u + 800);
+
+  // No report for 100 ms after 4800 frames: 0 plus the pipe.
+  fake_now = 100.1;
+  audio_link_poll(&link);
+  EXPECT_EQ(link.queued, 800u);
+  fake_now = 3000.0;  // long silence: clamped at 0 before it becomes a count
+  audio_link_poll(&link);
+  EXPECT_EQ(link.queued, 800u);
+
+  audio_link_info info;
+  audio_link_status(&link, &info);
+  EXPECT_EQ(info.queued, 800u);
+  EXPECT_EQ(info.playing, 1);
+  EXPECT_EQ(info.text, link.status_text);
+}
+
+// ---------------------------------------------------------------------------
+// Stopping
+
+static double seconds_now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+TEST_F(audio_link, stop_ends_a_lingering_helper_and_leaves_no_zombie) {
+  const struct {
+    const char* then;
+    double at_least;  // seconds stop must have waited
+  } cases[] = {
+      {"read", 0.0},           // ends at the end of its input
+      {"hold", 0.25},          // ends at SIGTERM
+      {"ignore_term", 0.5},    // ends at SIGKILL
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.then);
+    unlink(dir.at("kv-audio").c_str());
+    start_fake("1:0", c.then);
+    ASSERT_TRUE(poll_until([&] { return link.playing == 1; }));
+    pid_t helper = link.pid;
+    double t0 = seconds_now();
+    audio_link_stop(&link);
+    double took = seconds_now() - t0;
+    EXPECT_GE(took, c.at_least);
+    EXPECT_EQ(link.pid, 0);
+    EXPECT_EQ(link.pcm_fd, -1);
+    EXPECT_EQ(link.status_fd, -1);
+    EXPECT_EQ(link.playing, 0);
+    EXPECT_EQ(link.queued, 0u);
+    int status;
+    EXPECT_EQ(waitpid(helper, &status, WNOHANG), -1);  // reaped: no zombie
+    EXPECT_EQ(errno, ECHILD);
+  }
+}
+
+// A failure the helper reports as it ends is read after it is reaped.
+TEST_F(audio_link, last_record_before_the_exit_is_not_lost) {
+  env("FAKE_HELPER_AT_END", "8:22");
+  env("FAKE_HELPER_EXIT", "1");
+  CaptureStderr();
+  start_fake("1:0", "read");
+  ASSERT_TRUE(poll_until([&] { return link.playing == 1; }));
+  audio_link_stop(&link);
+  std::string err = GetCapturedStderr();
+  EXPECT_STREQ(link.status_text, "Audio stream failed [00000016]");
+  EXPECT_NE(err.find("audio: Audio stream failed [00000016]\n"), std::string::npos);
+}
+
+// ---------------------------------------------------------------------------
+// End to end with the real helper
+
+TEST_F(audio_link, game_plays_through_the_real_helper_and_stand_in_libraries) {
+  ASSERT_EQ(symlink(KV_HELPER_PATH, dir.at("kolvarine-audio").c_str()), 0);
+  env("TONEWELL_AUDIO_LIBDIR", fakes + "/full");
+  env("FAKE_MI_PCM", dir.at("pcm"));
+  env("FAKE_MI_LOG", dir.at("log"));
+  CaptureStderr();
+  audio_link_start(&link, dir.path.c_str(), "kolvarine");
+  EXPECT_STREQ(link.status_text, "Starting MI audio");
+  ASSERT_TRUE(poll_until([&] { return link.playing == 1; }));
+  EXPECT_STREQ(link.status_text, "MI AO 48k stereo");
+
+  std::string written;
+  for (int i = 0; i < 40; i++) {
+    std::vector<int16_t> b = block_of(800, i + 1);
+    // Like the frame loop: only as much as the helper's queue needs.
+    poll_until([&] { return link.queued < 4800; });
+    audio_link_write(&link, b.data(), 800);
+    written += bytes_of(b);
+  }
+  EXPECT_EQ(link.dropped, 0u);
+  audio_link_stop(&link);
+  std::string err = GetCapturedStderr();
+
+  size_t padded = (written.size() + 4095) / 4096 * 4096;
+  EXPECT_EQ(read_text(dir.at("pcm")), written + std::string(padded - written.size(), '\0'));
+  EXPECT_NE(err.find("audio-helper: playback summary accepted_blocks=" + std::to_string(padded / 4096)),
+            std::string::npos)
+      << err;
+  EXPECT_NE(err.find(" result=0\n"), std::string::npos);
+  EXPECT_STREQ(link.status_text, "MI AO 48k stereo");
+  EXPECT_EQ(lines_with(read_text(dir.at("log")), "MI_SYS_Exit").size(), 1u);
+}
