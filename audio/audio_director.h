@@ -9,7 +9,9 @@
 #include "audio/audio_block.h"
 #include "audio/audio_cues.h"
 #include "audio/audio_settings.h"
-#include "audio/audio_standins.h"
+#include "audio/music_director.h"
+#include "audio/song_composer.h"
+#include "audio/song_player.h"
 #include "audio/synth.h"
 #include "platform/base_types.h"
 

@@ -827,13 +827,21 @@ static void voice_run(voice* __restrict v, i32 n, f32* __restrict sum_l, f32* __
   }
 }
 
+// Only the frames a pass renders are cleared: the music director renders in
+// pieces of at most 32 frames.
+static void clear_sums(f32* l, f32* r, i32 n) {
+  std::memset(l, 0, sizeof(f32) * (size_t)n);
+  std::memset(r, 0, sizeof(f32) * (size_t)n);
+}
+
 void synth_render(synth* s, int16_t* out, i32 frames) {
   if (!s || !out || frames <= 0) return;
   f32 g = master_factor(s);
   render_stats st = {};
   for (i32 base = 0; base < frames; base += RENDER_CHUNK) {
     i32 n = frames - base < RENDER_CHUNK ? frames - base : RENDER_CHUNK;
-    f32 sum_l[RENDER_CHUNK] = {}, sum_r[RENDER_CHUNK] = {};
+    f32 sum_l[RENDER_CHUNK], sum_r[RENDER_CHUNK];
+    clear_sums(sum_l, sum_r, n);
     for (voice& v : s->voices) voice_run(&v, n, sum_l, sum_r);
     for (i32 f = 0; f < n; f++) {
       out[2 * (base + f)] = (int16_t)stat_sample(&st, 0, sum_l[f] * g);
@@ -878,7 +886,8 @@ void synth_render_bus(synth* s, mix_bus* bus, f32* out, i32 frames) {
   render_stats st = {};
   for (i32 base = 0; base < frames; base += RENDER_CHUNK) {
     i32 n = frames - base < RENDER_CHUNK ? frames - base : RENDER_CHUNK;
-    f32 sum_l[RENDER_CHUNK] = {}, sum_r[RENDER_CHUNK] = {};
+    f32 sum_l[RENDER_CHUNK], sum_r[RENDER_CHUNK];
+    clear_sums(sum_l, sum_r, n);
     // A bus channel's sums are cleared when its first sounding voice comes;
     // the channels no voice reaches take silence.
     f32 ch[MIX_BUS_CHANNELS][2][RENDER_CHUNK];
@@ -890,7 +899,7 @@ void synth_render_bus(synth* s, mix_bus* bus, f32* out, i32 frames) {
           continue;
         }
         if (!(used & (1u << v.channel))) {
-          std::memset(ch[v.channel], 0, sizeof ch[v.channel]);
+          clear_sums(ch[v.channel][0], ch[v.channel][1], n);
           used |= 1u << v.channel;
         }
         voice_run(&v, n, ch[v.channel][0], ch[v.channel][1]);

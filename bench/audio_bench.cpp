@@ -1,10 +1,12 @@
-// One audio block as the frame loop makes it: the director's block with two
-// music synths rendering through a track change (16 held voices each), 5
-// stinger voices, 3 feedback voices, then the speaker tuning at its
-// strongest preset; with the game's own instruments (argument 0) and with
-// the costliest voice in every slot (1). The counter share_pct is the
-// block's time as a share of its 16.67 ms period. The parts are timed alone
-// as well.
+// One audio block as the frame loop makes it: the audio director's block at
+// the end of a night with a boss alive, so the music director plays its boss
+// layer at 148 BPM (a control block every 32 frames, steps and lead patches)
+// while the title song fades out through the track change; both music
+// synths are kept at 16 voices, with 5 stinger and 3 feedback voices, then
+// the speaker tuning at its strongest preset. The held voices play the
+// game's own instruments (argument 0) or the costliest voice there is (1).
+// The counter share_pct is the block's time as a share of its 16.67 ms
+// period. The parts are timed alone as well.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -13,6 +15,7 @@
 
 #include "audio/audio_director.h"
 #include "audio/speaker_tuning.h"
+#include "game/enemies.h"
 #include "game/game_state.h"
 
 static const double BLOCK_PERIOD_NS = 1e9 / 60.0;
@@ -63,22 +66,41 @@ static void fill(synth* s, u32 n, i32 first_channel, u32 channels, const patch* 
   }
 }
 
+static u32 missing(const synth* s, u32 want) {
+  i32 n = synth_active_voices(s);
+  return n < (i32)want ? want - (u32)n : 0;
+}
+
+// The music director's own notes take voices from the held ones and end:
+// every block starts with the synths full again.
+static void top_up(int heavy) {
+  const u32 n_game = sizeof game_patches / sizeof game_patches[0];
+  fill(&audio_record.song_synth, missing(&audio_record.song_synth, 16), 0, 8, game_patches, n_game, heavy);
+  fill(&audio_record.director.synth, missing(&audio_record.director.synth, 16), 0, 8, game_patches, n_game, heavy);
+  fill(&audio_record.stinger_synth, missing(&audio_record.stinger_synth, 5), (i32)(EVENT_CHANNEL_BASE + (u32)SND_LEVEL_UP),
+       1, stinger_patches, 2, heavy);
+  fill(&audio_record.feedback_synth, missing(&audio_record.feedback_synth, 3), (i32)(EVENT_CHANNEL_BASE + (u32)SND_SHARD),
+       1, &feedback_patch, 1, heavy);
+}
+
 // A run whose director has just been asked for: the song player fades out
-// while the director renders to keep time, so both synths work every block.
+// while the director plays, so both synths work every block. The night is
+// at its end with a boss alive: the boss layer at the top tempo.
 static game_state* worst_case_engine(int heavy) {
   static game_state g;
   std::memset(&g, 0, sizeof g);
+  // The settings at their defaults, as a fresh game has them: adaptive music
+  // and every sound on.
+  audio_settings_load(nullptr, 1);
   audio_init(&g);
   g.screen = SCREEN_RUN;
   g.seed = 1;
   g.hp = 100.0f;
+  g.tl = 900.0f;
+  g.enemy_slot[0].type = EN_HOLLOW_KING;
   static int16_t pcm[AUDIO_BLOCK_FRAMES * AUDIO_CHANNELS];
   audio_render_block(&g, pcm);
-  const u32 n_game = sizeof game_patches / sizeof game_patches[0];
-  fill(&audio_record.song_synth, 16, 0, 8, game_patches, n_game, heavy);
-  fill(&audio_record.director.synth, 16, 0, 8, game_patches, n_game, heavy);
-  fill(&audio_record.stinger_synth, 5, (i32)(EVENT_CHANNEL_BASE + (u32)SND_LEVEL_UP), 1, stinger_patches, 2, heavy);
-  fill(&audio_record.feedback_synth, 3, (i32)(EVENT_CHANNEL_BASE + (u32)SND_SHARD), 1, &feedback_patch, 1, heavy);
+  top_up(heavy);
   return &g;
 }
 
@@ -91,6 +113,7 @@ static void bm_worst_block(benchmark::State& state) {
   double total_ns = 0;
   for (auto _ : state) {
     audio_record.track_fade = 1.0f;  // never reach the silence that ends the change
+    top_up((int)state.range(0));
     auto t0 = std::chrono::steady_clock::now();
     audio_render_block(g, pcm);
     speaker_tuning_block(&tuning, pcm, AUDIO_BLOCK_FRAMES, 3);
@@ -106,6 +129,8 @@ static void bm_worst_block(benchmark::State& state) {
                              synth_active_voices(&audio_record.stinger_synth) +
                              synth_active_voices(&audio_record.feedback_synth);
   state.counters["switching"] = audio_record.switching;
+  state.counters["music_layer"] = audio_record.director.layer;
+  state.counters["music_bpm"] = audio_record.director.tempo;
 }
 BENCHMARK(bm_worst_block)->Arg(0)->Arg(1);
 

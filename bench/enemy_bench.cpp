@@ -1,8 +1,10 @@
 // The enemy systems of one tick (grid, separation and movement, recycler,
 // contact, boss patterns, director, purge) with about 300 enemies in the
 // pool; then the whole run tick with the ring, mote and pickup pools kept
-// full (32 rings, 400 motes, 32 pickups), and those three updates alone.
-// The argument is the night index: 0, 3 and 4 are nights 1, 4 and 5.
+// full (32 rings, 400 motes, 32 pickups), and those three updates alone;
+// last, a whole run tick with the pool full of the tide's or the orchard's
+// creatures and their boss. The argument is the night index: 0, 3 and 4 are
+// nights 1, 4 and 5.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -16,7 +18,9 @@
 #include "game/nights.h"
 #include "game/pickups.h"
 #include "game/rings.h"
+#include "game/root_creatures.h"
 #include "game/run_tick.h"
+#include "game/tide_creatures.h"
 #include "platform/frame_types.h"
 
 static void set_up(game_state* g, u32 night) {
@@ -159,5 +163,92 @@ static void bm_rings_motes_pickups(benchmark::State& state) {
   }
 }
 BENCHMARK(bm_rings_motes_pickups)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// 300 creatures of the night around the player. The costly
+// kinds come first so that they hold the orchard's 64 records: GRAFTs that
+// search for the damaged GULLETs, PENDULUMs that swing, RUNNERs with tails.
+// The tide gets its SIPHONs, CHORISTERs and KNOT pairs (four of them linked)
+// among RILLs.
+static void fill_with_creatures(game_state* g, u32 night, u32* rng) {
+  struct mix_row {
+    u32 type, n;
+  };
+  static const mix_row tide[] = {{EN_SIPHON, 10}, {EN_CHORISTER, 10}, {EN_KNOT, 40}, {EN_RILL, 240}};
+  static const mix_row orchard[] = {{EN_GRAFT, 16}, {EN_PENDULUM, 24}, {EN_RUNNER, 24}, {EN_GULLET, 236}};
+  const mix_row* mix = night == 3 ? tide : orchard;
+  for (u32 i = 0; i < 4; i++) {
+    for (u32 k = 0; k < mix[i].n && g->alive < ENEMY_ALIVE_CAP; k++) {
+      f32 x = g->x + 640.0f * rng_float(rng) - 320.0f, y = g->y + 440.0f * rng_float(rng) - 220.0f;
+      if (mix[i].type == EN_KNOT) {
+        knot_pair_spawn(g, x, y, g->x - x, g->y - y);
+        k++;
+        continue;
+      }
+      i32 s = enemy_spawn(g, mix[i].type, x, y);
+      if (s >= 0 && mix[i].type == EN_GULLET) g->enemy_slot[s].hp *= 0.5f;
+    }
+  }
+}
+
+// One whole PLAYING tick on the tide's or the orchard's night with a full
+// pool of its creatures; the player walks a square so that creatures swing,
+// pull, follow the trail and get relocated.
+static void bm_creature_run_tick(benchmark::State& state) {
+  std::unique_ptr<game_state> owner(new game_state());
+  game_state* g = owner.get();
+  const u32 night = (u32)state.range(0);
+  set_up_run(g, night);
+  std::memset(g->enemy_slot, 0, sizeof g->enemy_slot);
+  std::memset(g->enemy_ext, 0, sizeof g->enemy_ext);
+  g->alive = 0;
+  u32 rng = 0xC4EA7u + night;
+  fill_with_creatures(g, night, &rng);
+  const i32 boss = enemy_spawn(g, night == 3 ? EN_LOW_BELL : EN_FRUITBEARER, g->x + 200.0f, g->y);
+  if (boss >= 0) enemy_make_boss(g, (u32)boss);
+  g->tl = g->t = 700.0f;
+  u64 alive = 0, t = 0;
+  for (auto _ : state) {
+    if (g->alive < ENEMY_ALIVE_CAP - 20) fill_with_creatures(g, night, &rng);
+    g->rmode = RMODE_PLAYING;
+    g->lv_pending = 0;
+    g->hitstop = 0;
+    g->tl = g->t = 700.0f + (f32)(t % 6000) / 60.0f;
+    static const u32 dirs[4] = {KEY_BIT_RIGHT, KEY_BIT_DOWN, KEY_BIT_LEFT, KEY_BIT_UP};
+    const u32 dir = (t / 240) % 8 < 4 ? dirs[(t / 240) % 4] : 0u;
+    run_sim_tick(g, key_word((key_mask)dir, (key_mask)0));
+    g->run_tick += 1;
+    alive += g->alive;
+    t++;
+  }
+  state.counters["enemies"] = t ? (double)alive / (double)t : 0.0;
+}
+BENCHMARK(bm_creature_run_tick)->Arg(3)->Arg(4)->Unit(benchmark::kMicrosecond);
+
+// What one weapon query costs on the orchard's night, where every query asks
+// each enemy's whole shape: one pass of the shape test over a full pool with
+// the swingers mid-swing.
+static void bm_root_shape_scan(benchmark::State& state) {
+  std::unique_ptr<game_state> owner(new game_state());
+  game_state* g = owner.get();
+  set_up(g, 4);
+  std::memset(g->enemy_slot, 0, sizeof g->enemy_slot);
+  g->alive = 0;
+  u32 rng = 0x5CA9u;
+  fill_with_creatures(g, 4, &rng);
+  for (u32 s = 0; s < ENEMY_SLOTS; s++) {
+    enemy_ext* x = root_ext_get(g, s);
+    if (!x) continue;
+    x->root.orch_phase = ROOT_SWING;
+    x->root.orch_count = ROOT_SEGMENTS;
+    x->root.orch_timer = 0.5f;
+  }
+  u64 hits = 0;
+  for (auto _ : state) {
+    const f32 qx = g->x + 600.0f * rng_float(&rng) - 300.0f, qy = g->y + 400.0f * rng_float(&rng) - 200.0f;
+    for (u32 s = 0; s < ENEMY_SLOTS; s++) hits += root_circle_hit(g, s, 0, qx, qy, 24.0f);
+  }
+  benchmark::DoNotOptimize(hits);
+}
+BENCHMARK(bm_root_shape_scan)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -5,9 +5,10 @@
 
 #include "game/effects.h"
 #include "game/enemies.h"
-#include "game/game_standins.h"
 #include "game/gold.h"
 #include "game/rings.h"
+#include "game/root_creatures.h"
+#include "game/tide_creatures.h"
 
 namespace {
 

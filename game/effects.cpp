@@ -12,7 +12,6 @@
 #include <cstring>
 
 #include "game/enemies.h"
-#include "game/game_standins.h"
 #include "game/weapons.h"
 #include "game/rings.h"
 #include "platform/raster.h"

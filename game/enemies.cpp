@@ -4,7 +4,8 @@
 #include <cstring>
 
 #include "game/effects.h"
-#include "game/game_standins.h"
+#include "game/root_creatures.h"
+#include "game/tide_creatures.h"
 #include "game/motes.h"
 #include "game/rings.h"
 

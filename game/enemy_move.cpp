@@ -9,12 +9,12 @@
 #include "game/enemies.h"
 #include "game/enemy_grid.h"
 #include "game/effects.h"
-#include "game/game_standins.h"
 #include "game/enemy_rewards.h"
 #include "game/motes.h"
 #include "game/player_damage.h"
 #include "game/rings.h"
 #include "game/root_creatures.h"
+#include "game/tide_creatures.h"
 #include "game/weapons.h"
 #include "platform/raster.h"
 
@@ -141,14 +141,6 @@ static void cooldowns(enemy_slot* e, f32 dt) {
   e->bite = e->bite - dt > 0.0f ? e->bite - dt : 0.0f;
   for (f32& im : e->imm) im = im - dt > 0.0f ? im - dt : 0.0f;
   if (e->hit_flash > 0.0f) e->hit_flash -= 1.0f;
-}
-
-// A tide record that belongs to its slot.
-static const enemy_ext_tide* tide_record(const game_state* g, u32 slot) {
-  const enemy_slot* e = &g->enemy_slot[slot];
-  const enemy_ext_tide* t = &g->enemy_ext[slot].tide;
-  if (e->type < EN_RILL || e->type > EN_LOW_BELL || t->serial != e->serial) return nullptr;
-  return t;
 }
 
 // The default chase toward the player (or ahead of the player for a LURKER).
@@ -390,7 +382,7 @@ void enemy_move_tick(game_state* g, f32 dt) {
       if (e->type == EN_RILL && (e->flags & EF_EVENT)) skip = true;
       if ((e->type == EN_SIPHON || e->type == EN_CHORISTER) && e->state != 0) skip = true;
       if (e->type == EN_KNOT) {
-        const enemy_ext_tide* t = tide_record(g, slot);
+        const enemy_ext_tide* t = tide_ext_get(g, slot);
         if (t && t->ext_phase != 0) skip = true;
       }
       if (!skip) {

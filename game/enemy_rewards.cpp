@@ -1,12 +1,13 @@
+#include "game/bestiary.h"
 #include "game/enemy_rewards.h"
 
 #include "game/effects.h"
 #include "game/enemies.h"
-#include "game/game_standins.h"
 #include "game/gold.h"
 #include "game/motes.h"
 #include "game/pickups.h"
 #include "game/rings.h"
+#include "game/root_creatures.h"
 #include "platform/rumble.h"
 
 namespace {

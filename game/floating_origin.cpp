@@ -3,8 +3,9 @@
 #include "game/floating_origin.h"
 
 #include "game/enemies.h"
-#include "game/game_standins.h"
 #include "game/nights.h"
+#include "game/root_creatures.h"
+#include "game/tide_creatures.h"
 
 namespace {
 

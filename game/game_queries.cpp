@@ -4,9 +4,7 @@
 
 #include "audio/audio_director.h"
 #include "audio/audio_settings.h"
-#include "audio/audio_standins.h"
 #include "game/enemies.h"
-#include "game/game_standins.h"
 #include "game/weapons.h"
 #include "platform/raster.h"
 #include "platform/rumble.h"

@@ -401,7 +401,8 @@ static_assert(game_sav_header_at + sizeof(run_save_header) == 704); // sav_bak f
 // enemy_slot: owned by the enemy pool. 320 of them from game_state byte 2388.
 //
 // What state, p0, p1, aux and fuse mean, by type (unlisted fields are unused
-// and stay 0; the root creatures keep their own state in enemy_ext):
+// and stay 0; the root creatures, KNOT and a RILL outside its swarm keep their
+// own state in enemy_ext, as THE LOW BELL keeps its aim, target and moor ends):
 //   any type while fading in or rising (flag fade): aux = fade time left, s.
 //   WISP, and GNAT, MOTH, HARRIER, RILL with the event flag: (p0, p1) = the
 //     flight velocity, px/s.

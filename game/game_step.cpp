@@ -8,7 +8,6 @@
 #include "audio/audio_settings.h"
 #include "game/effects.h"
 #include "game/game_flow.h"
-#include "game/game_standins.h"
 #include "game/level_curve.h"
 #include "game/loadout.h"
 #include "game/menu_input.h"

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "audio/audio_settings.h"
-#include "audio/audio_standins.h"
 #include "platform/frame_types.h"
 #include "platform/rumble.h"
 #include "progress/banking.h"

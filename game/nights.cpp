@@ -10,7 +10,7 @@
 #include "game/enemy_move.h"
 #include "game/effects.h"
 #include "game/embers.h"
-#include "game/game_standins.h"
+#include "game/root_creatures.h"
 #include "game/rings.h"
 #include "game/tide_creatures.h"
 #include "platform/raster.h"
@@ -20,7 +20,8 @@
 
 #define NE_FILL {1e9f, 0, 0, 0}
 
-static constexpr night_event night_tables[NIGHTS][NIGHT_EVENT_ROWS] = {
+// Nights 0..3; the orchard's script belongs to the root creatures.
+static constexpr night_event night_tables[NIGHTS - 1][NIGHT_EVENT_ROWS] = {
     // THE FIRST NIGHT
     {{0, EV_LANTERNS, EN_LANTERN, 3}, {90, EV_FLOCK, EN_WISP, 16}, {150, EV_ELITE, EN_SHADE, 1},
      {210, EV_SWARM, EN_GNAT, 40}, {240, EV_RING, EN_THORN, 32}, {270, EV_ELITE, EN_HUSK, 1},
@@ -54,48 +55,20 @@ static constexpr night_event night_tables[NIGHTS][NIGHT_EVENT_ROWS] = {
      {600, EV_BOSS, EN_LOW_BELL, 1}, {660, EV_SWARM, EN_RILL, 21}, {720, EV_CROSSING, EN_KNOT, 5},
      {780, EV_ELITE, EN_CHORISTER, 1}, {840, EV_CROSSING, EN_KNOT, 6}, {885, EV_SWARM, EN_RILL, 18}, NE_FILL, NE_FILL,
      NE_FILL, NE_FILL, NE_FILL, NE_FILL, NE_FILL, NE_FILL},
-    // THE UNFALLEN ORCHARD
-    {{0, EV_LANTERNS, EN_LANTERN, 3}, {75, EV_ELITE, EN_GULLET, 1}, {150, EV_SWARM, EN_GULLET, 8},
-     {240, EV_ELITE, EN_GRAFT, 1}, {300, EV_BOSS, EN_WARDEN, 1}, {390, EV_ELITE, EN_PENDULUM, 1},
-     {450, EV_PACK, EN_RUNNER, 3}, {525, EV_SWARM, EN_GULLET, 12}, {600, EV_BOSS, EN_FRUITBEARER, 1},
-     {660, EV_ELITE, EN_RUNNER, 1}, {705, EV_SWARM, EN_GULLET, 14}, {765, EV_PACK, EN_RUNNER, 4},
-     {840, EV_PACK, EN_RUNNER, 4}, NE_FILL, NE_FILL, NE_FILL, NE_FILL, NE_FILL, NE_FILL, NE_FILL, NE_FILL, NE_FILL,
-     NE_FILL},
 };
 #undef NE_FILL
 
-constexpr u32 schedule_rows_used(u32 night) {
-  u32 n = 0;
-  while (n < NIGHT_EVENT_ROWS && night_tables[night][n].time < 1e9f) n++;
-  return n;
-}
-// Past the last event every row is the filler; times never go back; every
-// row names a real enemy; every night opens with its three lanterns and has
-// THE WARDEN at 300 s and its boss at 600 s.
-constexpr bool schedule_sane(u32 night) {
-  const night_event* t = night_tables[night];
-  u32 used = schedule_rows_used(night);
-  for (u32 i = used; i < NIGHT_EVENT_ROWS; i++) {
-    if (t[i].time != 1e9f || t[i].kind != 0 || t[i].id != 0 || t[i].count != 0) return false;
-  }
-  for (u32 i = 0; i < used; i++) {
-    if (i > 0 && t[i].time < t[i - 1].time) return false;
-    if (t[i].id < 1 || t[i].id >= ENEMY_IDS || t[i].kind > EV_CROSSING || t[i].count < 1) return false;
-    if (t[i].time == 300.0f && (t[i].kind != EV_BOSS || t[i].id != EN_WARDEN)) return false;
-    if (t[i].time == 600.0f && t[i].kind != EV_BOSS) return false;
-  }
-  return t[0].time == 0.0f && t[0].kind == EV_LANTERNS && t[0].id == EN_LANTERN && t[0].count == 3;
-}
-static_assert(schedule_rows_used(0) == 23 && schedule_rows_used(1) == 21 && schedule_rows_used(2) == 22 &&
-              schedule_rows_used(3) == 15 && schedule_rows_used(4) == 13);
-static_assert(schedule_sane(0) && schedule_sane(1) && schedule_sane(2) && schedule_sane(3) && schedule_sane(4));
+static_assert(night_schedule_rows_used(night_tables[0]) == 23 && night_schedule_rows_used(night_tables[1]) == 21 &&
+              night_schedule_rows_used(night_tables[2]) == 22 && night_schedule_rows_used(night_tables[3]) == 15);
+static_assert(night_schedule_sane(night_tables[0]) && night_schedule_sane(night_tables[1]) &&
+              night_schedule_sane(night_tables[2]) && night_schedule_sane(night_tables[3]));
 
-// Trickle targets by minute: night 0, nights 1 and 2, night 3, night 4.
-static constexpr i32 trickle_target[4][15] = {
+// Trickle targets by minute: night 0, nights 1 and 2, night 3 (night 4's
+// belong to the root creatures).
+static constexpr i32 trickle_target[3][15] = {
     {9, 17, 26, 33, 40, 44, 75, 115, 120, 140, 100, 170, 200, 230, 260},
     {10, 16, 22, 28, 34, 40, 70, 105, 120, 140, 100, 170, 200, 230, 240},
     {9, 15, 20, 25, 32, 36, 52, 68, 85, 100, 70, 110, 130, 150, 165},
-    {8, 10, 14, 18, 20, 22, 24, 28, 30, 34, 26, 36, 40, 44, 46},
 };
 static constexpr f32 trickle_interval[2][15] = {
     {1.0f, 1.0f, 0.9f, 0.9f, 0.8f, 0.8f, 0.7f, 0.7f, 0.6f, 0.6f, 0.6f, 0.5f, 0.5f, 0.4f, 0.4f},
@@ -144,7 +117,10 @@ static_assert(weights_sum_to_100());
 static const char* const night_names[NIGHTS] = {"THE FIRST NIGHT", "THE LONG COLD", "THE BLOOD MOON", "THE STILL TIDE",
                                                 "THE UNFALLEN ORCHARD"};
 
-const night_event* night_schedule(u32 night) { return night_tables[night < NIGHTS ? night : 0]; }
+const night_event* night_schedule(u32 night) {
+  if (night == 4) return root_night_script();
+  return night_tables[night < NIGHTS - 1 ? night : 0];
+}
 const char* night_name(u32 night) { return night_names[night < NIGHTS ? night : 0]; }
 u32 night_exists(u32 night) { return night < NIGHTS ? 1u : 0u; }
 u32 night_all_mask() { return 31u; }
@@ -182,14 +158,14 @@ i32 night_target(u32 night, i32 minute) {
   switch (night) {
     case 1: case 2: return trickle_target[1][m];
     case 3: return trickle_target[2][m];
-    case 4: return trickle_target[3][m];
+    case 4: return root_target(m);
     default: return trickle_target[0][m];
   }
 }
 
 f32 night_interval(u32 night, i32 minute) {
   i32 m = clamp_minute(minute);
-  if (night == 4) return m < 4 ? 1.3f : (m <= 9 ? 1.1f : 0.9f);
+  if (night == 4) return root_interval(m);
   return trickle_interval[night == 3 ? 1 : 0][m];
 }
 

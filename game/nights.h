@@ -3,6 +3,7 @@
 // trickle of ordinary enemies, running events as jobs, boss patterns and the
 // ECLIPSE after dawn.
 #pragma once
+#include "game/enemies.h"
 #include "game/game_state.h"
 
 enum : u32 { NIGHTS = 5, NIGHT_EVENT_ROWS = 23, NIGHT_JOBS = 4 };
@@ -20,6 +21,29 @@ struct night_event {
   i32 count;
 };
 static_assert(sizeof(night_event) == 16);
+
+// Rows before the filler of a schedule.
+constexpr u32 night_schedule_rows_used(const night_event* t) {
+  u32 n = 0;
+  while (n < NIGHT_EVENT_ROWS && t[n].time < 1e9f) n++;
+  return n;
+}
+// Past the last event every row is the filler; times never go back; every
+// row names a real enemy; every night opens with its three lanterns and has
+// THE WARDEN at 300 s and its boss at 600 s.
+constexpr bool night_schedule_sane(const night_event* t) {
+  const u32 used = night_schedule_rows_used(t);
+  for (u32 i = used; i < NIGHT_EVENT_ROWS; i++) {
+    if (t[i].time != 1e9f || t[i].kind != 0 || t[i].id != 0 || t[i].count != 0) return false;
+  }
+  for (u32 i = 0; i < used; i++) {
+    if (i > 0 && t[i].time < t[i - 1].time) return false;
+    if (t[i].id < 1 || t[i].id >= ENEMY_IDS || t[i].kind > EV_CROSSING || t[i].count < 1) return false;
+    if (t[i].time == 300.0f && (t[i].kind != EV_BOSS || t[i].id != EN_WARDEN)) return false;
+    if (t[i].time == 600.0f && t[i].kind != EV_BOSS) return false;
+  }
+  return t[0].time == 0.0f && t[0].kind == EV_LANTERNS && t[0].id == EN_LANTERN && t[0].count == 3;
+}
 
 const night_event* night_schedule(u32 night);
 const char* night_name(u32 night);

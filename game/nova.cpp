@@ -4,8 +4,9 @@
 
 #include "game/effects.h"
 #include "game/enemies.h"
-#include "game/game_standins.h"
 #include "game/rings.h"
+#include "game/root_creatures.h"
+#include "game/tide_creatures.h"
 #include "platform/rumble.h"
 
 static const f32 NOVA_RADIUS = 340.0f;

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "game/game_standins.h"
 #include "game/gold.h"
 #include "game/player_damage.h"
 #include "game/loadout.h"

@@ -4,7 +4,6 @@
 
 #include "audio/audio_director.h"
 #include "game/effects.h"
-#include "game/game_standins.h"
 #include "game/loadout.h"
 #include "game/gold.h"
 #include "game/motes.h"

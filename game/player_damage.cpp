@@ -1,10 +1,11 @@
 #include "game/player_damage.h"
 
 #include "game/effects.h"
-#include "game/game_standins.h"
 #include "game/nova.h"
 #include "game/rings.h"
+#include "game/root_creatures.h"
 #include "game/run_end.h"
+#include "game/tide_creatures.h"
 #include "progress/catalogue.h"
 #include "platform/rumble.h"
 

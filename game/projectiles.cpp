@@ -6,7 +6,6 @@
 #include "game/effects.h"
 #include "game/enemies.h"
 #include "game/enemy_grid.h"
-#include "game/game_standins.h"
 #include "game/rings.h"
 #include "game/loadout.h"
 #include "game/weapons.h"

@@ -1,6 +1,7 @@
 // Rings and blasts. Sections: contexts; starts and the queue; the column
 // broad phase; the per-tick update (growth, dawn sweep, NOVA, push, blasts,
 // the player's hit, the end of a ring); the reward-free kill.
+#include "game/bestiary.h"
 #include "game/rings.h"
 
 #include <cmath>
@@ -13,7 +14,8 @@
 #include "game/enemy_rewards.h"
 #include "game/gold.h"
 #include "game/player_damage.h"
-#include "game/game_standins.h"
+#include "game/root_creatures.h"
+#include "game/tide_creatures.h"
 #include "game/weapons.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "game/bestiary.h"
 #include "game/dawn.h"
 #include "game/effects.h"
 #include "game/enemies.h"
@@ -16,16 +17,17 @@
 #include "game/enemy_move.h"
 #include "game/floating_origin.h"
 #include "game/floor_to_i32.h"
-#include "game/game_standins.h"
 #include "game/level_curve.h"
+#include "game/loadout.h"
 #include "game/motes.h"
 #include "game/nights.h"
 #include "game/nova.h"
 #include "game/pickups.h"
 #include "game/player_damage.h"
 #include "game/rings.h"
+#include "game/root_creatures.h"
 #include "game/stress_path.h"
-#include "game/loadout.h"
+#include "game/tide_creatures.h"
 #include "game/weapons.h"
 #include "platform/frame_types.h"
 #include "platform/raster.h"

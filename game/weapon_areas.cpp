@@ -8,7 +8,6 @@
 #include "game/effects.h"
 #include "game/enemies.h"
 #include "game/enemy_grid.h"
-#include "game/game_standins.h"
 #include "game/player_damage.h"
 #include "game/loadout.h"
 #include "game/weapons.h"

@@ -3,14 +3,13 @@
 // with their own circles; THE LOW BELL's moor ends are parts.
 #include "game/enemies.h"
 #include "game/enemy_move.h"
-#include "game/game_standins.h"
+#include "game/root_creatures.h"
+#include "game/tide_creatures.h"
 #include "game/weapons.h"
 
 u32 weapon_crit_hit;
 
 namespace {
-
-int root_kind(const enemy_slot* e) { return e->type >= EN_GULLET && e->type <= EN_FRUITBEARER; }
 
 const enemy_slot* live_enemy(const game_state* g, u32 slot) {
   if (slot >= ENEMY_SLOTS || !enemy_is_live(&g->enemy_slot[slot])) return nullptr;
@@ -67,18 +66,12 @@ i32 shape_hit(const game_state* g, u32 slot, u32 mode, const enemy_slot* e, cons
 
 }  // namespace
 
-u32 enemy_has_ext(const game_state* g, u32 slot) {
-  const enemy_slot* e = live_enemy(g, slot);
-  if (!e) return 0;
-  const enemy_ext* x = &g->enemy_ext[slot];
-  if (x->root.serial != e->serial) return 0;
-  return root_kind(e) ? x->root.owner == slot + 1 : 1u;
-}
+u32 enemy_has_ext(const game_state* g, u32 slot) { return live_enemy(g, slot) && enemy_ext_valid(g, slot) ? 1u : 0u; }
 
 i32 enemy_hit_circle(game_state* g, u32 slot, u32 mode, f32 x, f32 y, f32 r) {
   const enemy_slot* e = live_enemy(g, slot);
   if (!e) return -1;
-  if (root_kind(e)) return root_circle_hit(g, slot, mode == HIT_HARMFUL ? 1u : 0u, x, y, r) ? 0 : -1;
+  if (root_is_kind(e->type)) return root_circle_hit(g, slot, mode == HIT_HARMFUL ? 1u : 0u, x, y, r) ? 0 : -1;
   // Most enemies are their body alone; on two nights every query asks this
   // of every enemy.
   if (e->type != EN_LOW_BELL) {
@@ -92,14 +85,14 @@ i32 enemy_hit_circle(game_state* g, u32 slot, u32 mode, f32 x, f32 y, f32 r) {
 i32 enemy_hit_rect(game_state* g, u32 slot, u32 mode, f32 x0, f32 y0, f32 x1, f32 y1) {
   const enemy_slot* e = live_enemy(g, slot);
   if (!e) return -1;
-  if (root_kind(e)) return root_rect_hit(g, slot, x0, y0, x1, y1) ? 0 : -1;
+  if (root_is_kind(e->type)) return root_rect_hit(g, slot, x0, y0, x1, y1) ? 0 : -1;
   const hit_shape q = {true, x0, y0, x1, y1, 0.0f};
   return shape_hit(g, slot, mode, e, &q);
 }
 
 void enemy_nearest_point(game_state* g, u32 slot, f32* ox, f32* oy, f32 px, f32 py) {
   const enemy_slot* e = &g->enemy_slot[slot < ENEMY_SLOTS ? slot : 0];
-  if (slot < ENEMY_SLOTS && root_kind(e)) {
+  if (slot < ENEMY_SLOTS && root_is_kind(e->type)) {
     root_nearest_point(g, slot, ox, oy, px, py);
     return;
   }

@@ -2,7 +2,7 @@
 //
 // Sections:
 //   constants and process-wide state
-//   signal handlers, the spin thread, options
+//   signal handlers, options
 //   status, frame inputs, level of detail (read_battery, lod_update)
 //   start-up (start_up, start_game, start_bench, loop_begin)
 //   one frame (run_frame and its steps: frame_input, frame_gap, feed_audio,
@@ -18,7 +18,6 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
-#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,15 +28,15 @@
 #include "audio/speaker_tuning.h"
 #include "game/game_flow.h"
 #include "game/game_queries.h"
-#include "game/game_standins.h"
 #include "game/game_state.h"
 #include "game/game_step.h"
+#include "platform/bench.h"
 #include "platform/display.h"
 #include "platform/frame_types.h"
+#include "platform/game_dir.h"
 #include "platform/input.h"
 #include "platform/os_seam.h"
 #include "platform/cpufreq.h"
-#include "platform/platform_standins.h"
 #include "platform/raster_add.h"
 #include "platform/rumble.h"
 #include "platform/raster.h"
@@ -46,7 +45,7 @@
 static const char game_id[] = "kolvarine";
 enum : uint32_t { BUILD_NUMBER = 2796338494u };
 enum : long { FRAME_NS = 16666666, NS_PER_SECOND = 1000000000 };
-enum { BENCH_FRAMES = 600, RENDER_RING = 120, DIR_MAX = 4096 };
+enum { RENDER_RING = 120 };
 static const uint32_t SEED_MIX = 0x9E3779B1u;  // spreads each clock's seconds over the seed's bits
 static const float MEAN_WEIGHT = 0.1f;         // weight of a new frame in the running means
 
@@ -78,7 +77,6 @@ static volatile sig_atomic_t running;
 static std::atomic<int> resumed;
 static_assert(std::atomic<int>::is_always_lock_free);
 static volatile sig_atomic_t rumble_available;
-static std::atomic<int> spin_flag;
 
 struct main_options {
   int bench, spin, boost, stress2, night;
@@ -111,7 +109,6 @@ struct frame_times {
 };
 
 static main_options opt;
-static pthread_t spinner;
 static int spinning;
 static display_state display;
 static key_state keys;
@@ -124,10 +121,10 @@ static status_values status;
 static loop_state loop;
 static uint32_t back_buffer[RASTER_PIXELS];
 static int16_t block[AUDIO_BLOCK_FRAMES * AUDIO_CHANNELS];
-static char game_dir[DIR_MAX];
+static char game_dir[GAME_DIR_MAX];
 
 // ---------------------------------------------------------------------------
-// Signal handlers, the spin thread, options
+// Signal handlers, options
 
 static void on_quit_signal(int) {
   running = 0;
@@ -145,20 +142,8 @@ static void on_fatal_signal(int sig) {
   raise(sig);
 }
 
-static void* spin_thread(void*) {
-  uint32_t x = 1;
-  while (spin_flag.load(std::memory_order_relaxed)) {
-    for (int i = 0; i < 100000; i++) x = x * 1664525u + 1013904223u;
-    // Keep the loop from being folded away.
-    __asm__ volatile("" : : "r"(x));
-  }
-  return nullptr;
-}
-
 static void stop_spin_thread() {
-  if (!spinning) return;
-  spin_flag = 0;
-  pthread_join(spinner, nullptr);
+  bench_spin_stop();
   spinning = 0;
 }
 
@@ -271,25 +256,6 @@ void lod_update(lod_state* s, uint32_t ops, uint32_t high, uint32_t low) {
   }
 }
 
-static void find_game_dir(char* dir, size_t size) {
-  if (os.game_dir) {
-    std::snprintf(dir, size, "%s", os.game_dir);
-    return;
-  }
-  char exe[DIR_MAX];
-  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  if (n > 0) {
-    exe[n] = 0;
-    char* slash = std::strrchr(exe, '/');
-    if (slash && slash != exe) {
-      *slash = 0;
-      std::snprintf(dir, size, "%s", exe);
-      return;
-    }
-  }
-  if (getcwd(dir, size) == nullptr) std::snprintf(dir, size, "%s", ".");
-}
-
 // ---------------------------------------------------------------------------
 // Start-up
 
@@ -330,9 +296,7 @@ static int start_up(game_state* g, int argc, char** argv) {
   running = 1;
   resumed = 0;
   rumble_available = 0;
-  spin_flag = 1;
-  spinning = 0;
-  if (opt.spin) spinning = pthread_create(&spinner, nullptr, spin_thread, nullptr) == 0;
+  spinning = opt.spin ? bench_spin_start() : 0;
 
   install_signals();
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
@@ -352,7 +316,7 @@ static int start_up(game_state* g, int argc, char** argv) {
     std::printf("bench: no framebuffer, present not measured\n");
   }
   input_open(&keys);
-  find_game_dir(game_dir, sizeof game_dir);
+  game_dir_find(game_dir, sizeof game_dir);
   raster_init_tables();
 
   status.battery = -1;
@@ -613,7 +577,7 @@ int main_run(int argc, char** argv) {
   loop_begin();
   while (running && run_frame(g)) {
   }
-  if (opt.bench && loop.frames > 0) bench_report(g, loop.frames);
+  if (opt.bench && loop.frames > 0) bench_report(g, &cpu, opt.boost);
   shut_down(g);
   return 0;
 }

@@ -329,6 +329,16 @@ static void disc_apply(i32 radius, u32 colour, f32 cx, f32 cy, f32 k, int subtra
   raster_init_tables();
   const disc_mask_table* t = &disc_masks;
   u32 cr = (c >> 16) & 255u, cg = (c >> 8) & 255u, cb = c & 255u;
+  if (radius == 1) {
+    // One pixel, the mask's single entry of 255: the warp stars and the
+    // title's starfield draw tens of thousands of these a frame.
+    if (ix >= RASTER_W || iy >= RASTER_H) return;
+    u32 add = ((255u * cr) >> 8) << 16 | ((255u * cg) >> 8) << 8 | ((255u * cb) >> 8);
+    u32* d = raster_target + iy * RASTER_W + ix;
+    *d = subtract ? raster_sat_sub8(*d, add) : raster_sat_add8(*d, add);
+    raster_ops += 1;
+    return;
+  }
   i32 n = 2 * radius - 1;
   i32 left = ix - (radius - 1), topy = iy - (radius - 1);
 

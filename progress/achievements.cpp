@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/game_standins.h"
 #include "game/loadout.h"
 #include "game/rings.h"
 #include "game/game_state.h"

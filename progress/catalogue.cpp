@@ -1,6 +1,5 @@
 #include "progress/catalogue.h"
 
-#include "game/game_standins.h"
 #include "game/loadout.h"
 #include "platform/raster.h"
 

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/game_standins.h"
 #include "game/loadout.h"
 #include "game/game_state.h"
 #include "platform/file_store.h"

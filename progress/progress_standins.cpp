@@ -26,6 +26,11 @@ void process_save_requests(game_state* g) {
   g->meta_dirty = meta_save(standin_save_dir, &g->meta) != 0 ? 1u : 0u;
 }
 
+// The checkpoint has no slow mode yet.
+void run_save_set_slow(int) {}
+
 void input_recorder_start(uint32_t, const run_snapshot*, uint32_t, uint32_t) {}
 void record_input(uint16_t, uint16_t) {}
 void record_resume_marker() {}
+// Nothing is recorded yet.
+uint32_t input_record_count() { return 0; }

@@ -4,18 +4,35 @@
 
 #include "platform/frame_types.h"
 #include "platform/raster.h"
+#include "render/playfield.h"
 
-void screen_cache_update(const game_state*, screen_cache*) {}
+// Until the cache lands: each night image is one flat colour under the HUD
+// band, the same for all four brightness steps.
+void screen_cache_update(const game_state* g, screen_cache* c) {
+  static const u32 flat[5] = {0x0A0820, 0x061220, 0x1A050A, 0x041615, 0x180E05};
+  u32 stage = g->stage <= 4 ? g->stage : 0;
+  u32 key = 5u * (u32)backdrop_variant() + stage + 1u;
+  if (c->night_key == key) return;
+  for (int i = 0; i < 4; i++) {
+    u32* img = c->night_images[i];
+    for (int p = 0; p < RASTER_PIXELS; p++) img[p] = p < RASTER_W * RASTER_HUD_ROWS ? DRAW_STANDIN_HUD : flat[stage];
+    row_uniform_map(img, c->night_rows[i]);
+  }
+  c->night_key = key;
+}
 
-// Until the renderer lands: a black frame with the HUD band and one marker
-// pixel, so what reaches the screen can be checked end to end.
-uint32_t draw_frame(const game_state*, screen_cache*, const frame_stats* stats, uint32_t* back) {
-  raster_set_target(back);
+uint32_t draw_frame(const game_state* g, screen_cache* c, const frame_stats* stats, uint32_t* back) {
   raster_ops = 0;
+  draw_standin_seen_lod = stats ? stats->lod : -1;
+  if (g->screen == SCREEN_RUN) {
+    i32 lod = stats ? stats->lod : 0;
+    draw_playfield(g, c, lod < 0 ? 0 : lod, stats ? stats->battery : -1, back);
+    return raster_ops + draw_standin_extra_ops;
+  }
+  raster_set_target(back);
   std::memset(back, 0, RASTER_W * RASTER_H * sizeof(uint32_t));
   fill_rect(0, 0, RASTER_W, RASTER_HUD_ROWS, DRAW_STANDIN_HUD, 255);
   back[(int)DRAW_STANDIN_MARK_Y * (int)RASTER_W + (int)DRAW_STANDIN_MARK_X] = DRAW_STANDIN_MARK;
-  draw_standin_seen_lod = stats ? stats->lod : -1;
   return raster_ops + draw_standin_extra_ops;
 }
 
@@ -24,3 +41,21 @@ int32_t draw_standin_seen_lod;
 
 uint32_t lod_frames[3];
 uint32_t peak_guard_frames;
+
+i32 backdrop_variant() { return 0; }
+void draw_backdrop(const game_state*, i32) {}
+const u32* backdrop_palette(i32) {
+  static const u32 none[7] = {0, 0, 0, 0, 0, 0, 0};
+  return none;
+}
+
+void thick_line(u32, i32, f32, f32, f32, f32, f32) {}
+
+u32 enemy_shape_colour(u32, u32, u32 colour) { return colour; }
+u32 draw_enemy_shape(const game_state*, const enemy_slot*, i32, f32, f32, f32, f32) { return 0; }
+
+void draw_specials_world(const game_state*, i32, f32, f32) {}
+void draw_special_telegraphs(const game_state*, f32, f32) {}
+void draw_orchard_twigs(const game_state*, f32, f32) {}
+
+void draw_hud_top_bar(const game_state*, screen_cache*, i32) {}

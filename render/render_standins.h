@@ -1,15 +1,25 @@
-// Stand-ins for the screen cache and frame dispatch, with their final
+// Stand-ins for the renderer's components not built yet, with their final
 // signatures. Each goes when its component lands.
 #pragma once
 #include <cstdint>
 
-struct game_state;
+#include "game/game_state.h"
+#include "platform/raster.h"
+
 struct frame_stats;
 
+// Screen cache: only the fields the playfield reads so far.
 struct screen_cache {
   uint32_t title_key;
+  uint32_t night_key;  // 0 = never built
+  uint32_t night_images[4][RASTER_PIXELS];
+  unsigned char night_rows[4][RASTER_H];
 };
 void screen_cache_update(const game_state* g, screen_cache* c);
+
+// Frame dispatch: run screens show the playfield; every other screen a
+// black frame with the HUD band and one marker pixel, so what reaches the
+// screen can be checked end to end.
 enum : uint32_t {
   DRAW_STANDIN_HUD = 0x203040, DRAW_STANDIN_MARK = 0xFF8000, DRAW_STANDIN_MARK_X = 10, DRAW_STANDIN_MARK_Y = 100,
 };
@@ -23,3 +33,23 @@ extern int32_t draw_standin_seen_lod;
 // peak guard.
 extern uint32_t lod_frames[3];
 extern uint32_t peak_guard_frames;
+
+// Night backdrops and palettes.
+i32 backdrop_variant();
+void draw_backdrop(const game_state* g, i32 image);
+const u32* backdrop_palette(i32 night);
+
+// Polygon fill.
+void thick_line(u32 colour, i32 alpha, f32 x0, f32 y0, f32 x1, f32 y1, f32 width);
+
+// Enemy vector shapes: 1 when the enemy was handled by a vector look.
+u32 enemy_shape_colour(u32 night, u32 id, u32 colour);
+u32 draw_enemy_shape(const game_state* g, const enemy_slot* e, i32 coarse, f32 sx, f32 sy, f32 tx, f32 ty);
+
+// Root creature drawing.
+void draw_specials_world(const game_state* g, i32 coarse, f32 cam_x, f32 cam_y);
+void draw_special_telegraphs(const game_state* g, f32 cam_x, f32 cam_y);
+void draw_orchard_twigs(const game_state* g, f32 cam_x, f32 cam_y);
+
+// HUD top bar.
+void draw_hud_top_bar(const game_state* g, screen_cache* c, i32 battery);

@@ -2,7 +2,9 @@
 // guard, options page, note timing, priority, silenced events
 // (audio_stingers); feedback voices (audio_feedback); mixer arithmetic, fades
 // and levels (audio_mixer); the sample clock over a real run (audio_clock);
-// previews, queries, silence before init and the ABOUT song.
+// the night's music: danger ahead and the dawn handing over to the cleared
+// song (audio_night_music); previews, queries, silence before init and the
+// ABOUT song.
 #include "audio/audio_director.h"
 
 #include <gtest/gtest.h>
@@ -464,6 +466,67 @@ TEST(audio_clock, a_run_with_sound_replays_as_one_without) {
   }
   EXPECT_EQ(replay_hashes_of(&with_audio), plain);
   EXPECT_GT(audio_record.stinger_started, 0u);
+}
+
+TEST(audio_night_music, danger_ahead_raises_the_director) {
+  // Night 0 four seconds before THE HOLLOW KING: the look-ahead of the
+  // boss_lead setting (4 s) asks the director for the boss mode before the
+  // boss is there; without adaptive music it does not.
+  game_state* g = in_run(0);
+  g->tl = 596.0f;
+  g->ev_next = 13;
+  block(g);
+  EXPECT_EQ(audio_record.anticipation, 2);
+  EXPECT_EQ(audio_record.director.requested_mode, 2u);
+  f32 v = 0;
+  ASSERT_EQ(audio_query("music_anticipation", &v), 0);
+  EXPECT_EQ(v, 2.0f);
+  ASSERT_EQ(audio_query("music_requested", &v), 0);
+  EXPECT_EQ(v, 2.0f);
+  g->overlay = OVERLAY_PAUSED;  // paused: the value is kept
+  block(g);
+  EXPECT_EQ(audio_record.anticipation, 2);
+  g->overlay = OVERLAY_NONE;
+  g->tl = 10.0f;
+  g->ev_next = 1;
+  block(g);
+  EXPECT_EQ(audio_record.anticipation, 0);
+  EXPECT_EQ(audio_record.director.requested_mode, 0u);
+
+  g = in_run(0);
+  audio_settings_test_set(AS_ADAPTIVE, 0);
+  g->tl = 596.0f;
+  g->ev_next = 13;
+  block(g);
+  EXPECT_EQ(audio_record.anticipation, 0);
+  EXPECT_EQ(audio_record.director.requested_mode, 0u);
+}
+
+TEST(audio_night_music, dawn_hands_over_to_the_cleared_song) {
+  game_state* g = in_run(1);
+  ASSERT_EQ(audio_record.music_source, 1u);
+  g->cleared = 1;
+  block(g);
+  f32 v = 0;
+  ASSERT_EQ(audio_query("music_dawn_active", &v), 0);
+  EXPECT_EQ(v, 1.0f);
+  EXPECT_EQ(audio_record.music_source, 1u);  // the director plays the dawn
+  EXPECT_EQ(audio_record.pending_track, (i32)TRACK_CLEARED);
+  int blocks = 1;
+  while (!audio_record.director.dawn_done && blocks < 2000) {
+    block(g);
+    blocks++;
+  }
+  EXPECT_EQ(blocks, 1201);  // 20 s of dawn; the block after them finds it over
+  ASSERT_EQ(audio_query("music_dawn_seconds", &v), 0);
+  EXPECT_EQ(v, 20.0f);
+  // At its silence the song player takes over with "AFTER THE NIGHT".
+  for (int b = 0; b < 10; b++) block(g);
+  EXPECT_EQ(audio_record.music_source, 0u);
+  EXPECT_EQ(audio_record.music_track, (i32)TRACK_CLEARED);
+  EXPECT_EQ(audio_record.song.tempo, 84);
+  EXPECT_EQ(audio_record.song.pattern_count, 8);
+  EXPECT_EQ(audio_record.transport.playing, 1u);
 }
 
 TEST(audio_previews, only_on_the_audio_page) {

@@ -47,7 +47,7 @@ struct helper_files {
 static program_outcome run_helper(const std::vector<std::string>& env, std::vector<input_chunk> input = {},
                                   std::vector<std::string> args = {"--status-fd", "3"},
                                   const std::string& program = KV_HELPER_PATH) {
-  program_spec s;
+  program_request s;
   s.program = program;
   s.args = args;
   s.env = env;
@@ -58,7 +58,7 @@ static program_outcome run_helper(const std::vector<std::string>& env, std::vect
 // Input written only once the helper has set up and reports, so that pauses
 // between chunks reach it as pauses.
 static program_outcome run_streaming(const std::vector<std::string>& env, std::vector<input_chunk> input) {
-  program_spec s;
+  program_request s;
   s.program = KV_HELPER_PATH;
   s.args = {"--status-fd", "3"};
   s.env = env;
@@ -428,7 +428,7 @@ TEST(audio_helper, drain_after_the_end_of_input_but_not_after_a_stop_signal) {
   EXPECT_GT(count_of(played.log(), "MI_AO_QueryChnStat"), p.records.size() - 1);  // it waited for the queue
 
   helper_files stopped;
-  program_spec s;
+  program_request s;
   s.program = KV_HELPER_PATH;
   s.args = {"--status-fd", "3"};
   s.env = stopped.env(fakes + "/full", {"FAKE_MI_QUEUE=stick"});
@@ -475,7 +475,7 @@ TEST(audio_helper, trace_prints_two_lines_a_period) {
 
 TEST(audio_helper, without_status_descriptor_it_plays_and_reports_nothing) {
   helper_files f;
-  program_spec s;
+  program_request s;
   s.program = KV_HELPER_PATH;
   s.env = f.env(fakes + "/full");
   s.input = {{0, pcm_bytes(4096)}};

@@ -8,7 +8,6 @@
 #include <limits>
 
 #include "game/effects.h"
-#include "game/game_standins.h"
 #include "game/weapons.h"
 #include "game/rings.h"
 

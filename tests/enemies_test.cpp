@@ -7,7 +7,6 @@
 #include "game/enemies.h"
 #include "game/effects.h"
 #include "game/enemy_rewards.h"
-#include "game/game_standins.h"
 #include "game/rings.h"
 #include "tests/enemy_fixture.h"
 

@@ -6,7 +6,6 @@
 #include "game/enemy_grid.h"
 #include "game/enemy_move.h"
 #include "game/effects.h"
-#include "game/game_standins.h"
 #include "game/nights.h"
 #include "platform/raster.h"
 #include "tests/enemy_fixture.h"
@@ -442,7 +441,9 @@ TEST(enemy_pool, whole_enemy_ticks_replay_exactly) {
       }
     }
     EXPECT_EQ(std::memcmp(a.g, b.g, sizeof(game_state)), 0) << night;
-    EXPECT_GT(a.g->en_spawned, 200u) << night;
+    // Nothing dies here; the orchard's kinds stop at their caps (54 live
+    // together), so its night spawns fewer.
+    EXPECT_GT(a.g->en_spawned, night == 4 ? 60u : 200u) << night;
     EXPECT_GT(a.g->bosses_spawned, 1u) << night;
   }
 }

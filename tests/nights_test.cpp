@@ -12,8 +12,8 @@
 #include "game/enemy_move.h"
 #include "game/effects.h"
 #include "game/game_flow.h"
-#include "game/game_standins.h"
 #include "game/nights.h"
+#include "game/tide_creatures.h"
 #include "platform/raster.h"
 #include "tests/enemy_fixture.h"
 

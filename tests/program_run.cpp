@@ -79,15 +79,15 @@ static void write_all(int fd, const std::string& bytes) {
   }
 }
 
-program_outcome run_program(const program_spec& spec) {
+program_outcome run_program(const program_request& req) {
   program_outcome out;
   signal(SIGPIPE, SIG_IGN);
-  std::vector<std::string> env = clean_environment(spec.env);
+  std::vector<std::string> env = clean_environment(req.env);
   std::vector<char*> envp, argv;
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
-  std::string prog = spec.program;
-  std::vector<std::string> args = spec.args;
+  std::string prog = req.program;
+  std::vector<std::string> args = req.args;
   argv.push_back(prog.data());
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -101,7 +101,7 @@ program_outcome run_program(const program_spec& spec) {
     // Only async-signal-safe calls from here: the test process has threads.
     int a = fcntl(in[0], F_DUPFD, 10), b = fcntl(err[1], F_DUPFD, 10), c = fcntl(st[1], F_DUPFD, 10);
     if (a < 0 || b < 0 || c < 0 || dup2(a, 0) != 0 || dup2(b, 2) != 2) _exit(126);
-    if (spec.status_fd) {
+    if (req.status_fd) {
       if (dup2(c, 3) != 3) _exit(126);
     } else {
       close(3);
@@ -122,14 +122,14 @@ program_outcome run_program(const program_spec& spec) {
   status_stream status;
   std::thread err_reader(read_all, err[0], &out.err);
   std::thread status_reader(read_status, st[0], &status);
-  if (spec.records_before_input) wait_records(&status, spec.records_before_input);
-  for (const input_chunk& c : spec.input) {
+  if (req.records_before_input) wait_records(&status, req.records_before_input);
+  for (const input_chunk& c : req.input) {
     if (c.pause_ms > 0) usleep((useconds_t)c.pause_ms * 1000);
     write_all(in[1], c.bytes);
   }
-  if (spec.records_before_signal) wait_records(&status, spec.records_before_signal);
-  if (spec.signal_after_input) kill(pid, spec.signal_after_input);
-  if (spec.close_input) close(in[1]);
+  if (req.records_before_signal) wait_records(&status, req.records_before_signal);
+  if (req.signal_after_input) kill(pid, req.signal_after_input);
+  if (req.close_input) close(in[1]);
   // A program that hangs is killed after 30 s and fails its test.
   int wait_status = 0;
   for (int waited_ms = 0;; waited_ms += 10) {
@@ -141,7 +141,7 @@ program_outcome run_program(const program_spec& spec) {
     }
     usleep(10000);
   }
-  if (!spec.close_input) close(in[1]);
+  if (!req.close_input) close(in[1]);
   err_reader.join();
   status_reader.join();
   if (WIFEXITED(wait_status)) out.exit_status = WEXITSTATUS(wait_status);

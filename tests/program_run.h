@@ -12,7 +12,7 @@ struct input_chunk {
   std::string bytes;
 };
 
-struct program_spec {
+struct program_request {
   std::string program;
   std::vector<std::string> args;  // after argv[0]
   std::vector<std::string> env;   // "NAME=value", added to the test's own environment
@@ -35,7 +35,7 @@ struct program_outcome {
   bool hung = false;              // killed after 30 s
 };
 
-program_outcome run_program(const program_spec& spec);
+program_outcome run_program(const program_request& req);
 
 // The test environment with every variable that steers the helper, the
 // stand-in libraries or the fake helper removed, then extra added.

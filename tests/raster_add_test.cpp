@@ -444,3 +444,34 @@ TEST(raster_add_slow, selftests_at_benchmark_size) {
   std::vector<u32> a(kPixels, 0u), b(kPixels, 0u);
   EXPECT_EQ(glow_ring_selftest(a.data(), b.data(), 3000), 0);
 }
+
+// Radius 1 is a single pixel gaining (255 x c) >> 8 per channel (losing it
+// for the shade), drawn and counted only inside the play area.
+TEST(raster_add, one_pixel_stamp_and_shade) {
+  struct one_case {
+    f32 x, y;
+    int px, py;  // -1: nothing drawn
+  };
+  const one_case cases[] = {
+      {0.0f, 40.0f, 0, 40},    {639.9f, 479.9f, 639, 479}, {300.7f, 200.2f, 300, 200}, {-0.1f, 200.0f, -1, -1},
+      {640.0f, 200.0f, -1, -1}, {300.0f, 39.9f, -1, -1},   {300.0f, 480.0f, -1, -1},
+  };
+  const u32 bg = 0x10F0F0u;
+  for (const one_case& k : cases) {
+    for (int sub = 0; sub < 2; sub++) {
+      canvas c;
+      c.fill(bg);
+      if (sub) shade(1, 0x80FF01, k.x, k.y, 1.0f);
+      else stamp(1, 0x80FF01, k.x, k.y, 1.0f);
+      if (k.px < 0) {
+        EXPECT_EQ(raster_ops, 0u) << k.x << "," << k.y;
+        EXPECT_EQ(c.changed_from(bg), 0) << k.x << "," << k.y;
+        continue;
+      }
+      EXPECT_EQ(raster_ops, 1u);
+      EXPECT_EQ(c.changed_from(bg), 1);
+      // (255 x 0x80) >> 8 = 0x7F, 0xFF -> 0xFE, 1 -> 0.
+      EXPECT_EQ(c.at(k.px, k.py), sub ? rgb(0x00, 0x00, 0xF0) : rgb(0x8F, 0xFF, 0xF0)) << k.x << "," << k.y;
+    }
+  }
+}

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "game/game_flow.h"
-#include "game/game_standins.h"
 #include "game/game_step.h"
 #include "game/state_hash.h"
 

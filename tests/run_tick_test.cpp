@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "game/effects.h"
-#include "game/game_standins.h"
 #include "game/level_curve.h"
 #include "game/game_step.h"
 #include "game/run_tick.h"

@@ -11,7 +11,8 @@
 #include "tools/key_script.h"
 
 static const char audio_usage[] =
-    "usage: kv_audio [--seed N] [--frames N] [--keys SCRIPT] [--speaker P] [--data DIR] OUT.wav\n"
+    "usage: kv_audio [--seed N] [--frames N] [--keys SCRIPT] [--speaker P] [--data DIR]\n"
+    "                [--all-nights] [--god] OUT.wav\n"
     "  Steps the game --frames frames (default 600) from a fresh start, without\n"
     "  saves, with the frame seed --seed (default 1), renders one 800-frame\n"
     "  sound block after each step as the game's frame loop does, and writes\n"
@@ -20,12 +21,12 @@ static const char audio_usage[] =
     "  setting). --keys takes the same script as kv_play: comma-separated\n"
     "  FRAME:KEYS[/HOLD], KEYS '+'-joined from UP DOWN LEFT RIGHT A B X Y L1 R1\n"
     "  L2 R2 SELECT START. --data DIR is the game's data directory (default: a\n"
-    "  new empty temporary directory, removed again at the end).\n"
-    "  Prints the peak, RMS and clipping per channel and the sounds started.\n"
+    "  new empty temporary directory, removed again at the end). --all-nights\n"
+    "  opens every night on the night page, as the all_nights marker does;\n"
+    "  --god sets the game record's debug flag that keeps the player from harm.\n"
+    "  Prints the peak, RMS and clipping per channel, the RMS of every minute\n"
+    "  and the sounds started.\n"
     "  Example: kv_audio --frames 1200 --keys 30:START,60:A,90:A run.wav\n";
-
-// A WAV file's sizes are 32-bit: at most this many ticks of 800 frames.
-enum : uint32_t { AUDIO_FRAMES_MAX = 1300000 };
 
 static int audio_fail(const char* what, const char* arg) {
   std::fprintf(stderr, "kv_audio: %s '%s'\n", what, arg);
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
   static char temp_dir[4096];
   uint32_t seed = 1, frames = 600;
   int32_t speaker = -1;
+  int all_nights = 0, god = 0;
   const char* keys = nullptr;
   const char* data_dir = nullptr;
   const char* out = nullptr;
@@ -47,6 +49,14 @@ int main(int argc, char** argv) {
     if (!std::strcmp(a, "-h") || !std::strcmp(a, "--help")) {
       std::fputs(audio_usage, stdout);
       return 0;
+    }
+    if (!std::strcmp(a, "--all-nights")) {
+      all_nights = 1;
+      continue;
+    }
+    if (!std::strcmp(a, "--god")) {
+      god = 1;
+      continue;
     }
     if (a[0] != '-') {
       if (out) return audio_fail("a second output file", a);
@@ -64,7 +74,7 @@ int main(int argc, char** argv) {
       if (!end || *end || n > 0xFFFFFFFFull) return audio_fail("bad seed (0..4294967295)", v);
       seed = (uint32_t)n;
     } else if (!std::strcmp(a, "--frames")) {
-      if (key_script_number(v, std::strlen(v), &frames) != 0 || frames == 0 || frames > AUDIO_FRAMES_MAX)
+      if (key_script_number(v, std::strlen(v), &frames) != 0 || frames == 0 || frames > AUDIO_RUN_TICKS_MAX)
         return audio_fail("bad frame count (1..1300000)", v);
     } else if (!std::strcmp(a, "--keys")) {
       keys = v;
@@ -98,14 +108,17 @@ int main(int argc, char** argv) {
     data_dir = temp_dir;
   }
 
-  audio_run_setup setup = {seed, frames, &script, data_dir, speaker, out};
-  audio_run_result r;
+  audio_run_setup setup = {seed, frames, &script, data_dir, speaker, out, all_nights, god};
+  static audio_run_result r;
   int result = audio_run(&setup, &r);
   if (temp_dir[0]) rmdir(temp_dir);
   std::printf("audio: %s, %.2f s; peak %u/%u, rms %.4f/%.4f; full-scale samples %llu, mixer clipped %u; "
               "silent seconds %u\n",
               out, (double)r.frames / (double)AUDIO_RATE, r.peak[0], r.peak[1], r.rms[0], r.rms[1],
               (unsigned long long)r.full_scale, r.mix_clipped, r.silent_seconds);
+  std::printf("audio: clipped frames %llu; rms by minute", (unsigned long long)r.clipped_frames);
+  for (uint32_t m = 0; m < r.minutes; m++) std::printf(" %.4f", r.minute_rms[m]);
+  std::printf("\n");
   std::printf("audio: stingers %u (last %d); feedback menu %u shard %u kill %u weapon %u, dropped %u\n", r.stingers,
               r.last_stinger, r.feedback[0], r.feedback[1], r.feedback[2], r.feedback[3], r.feedback_dropped);
   return result;

@@ -12,7 +12,7 @@
 #include "game/game_step.h"
 #include "platform/frame_types.h"
 
-enum : uint32_t { WAV_HEADER = 44, TICKS_PER_SECOND = 60 };
+enum : uint32_t { WAV_HEADER = 44, TICKS_PER_SECOND = 60, TICKS_PER_MINUTE = 3600 };
 
 static void put_le(uint8_t* p, uint32_t v, int bytes) {
   for (int i = 0; i < bytes; i++) p[i] = (uint8_t)(v >> (8 * i));
@@ -40,7 +40,8 @@ int audio_run(const audio_run_setup* s, audio_run_result* r) {
   std::memset(r, 0, sizeof *r);
   game_state* g = &game_record;
   // Flag 2: nothing is loaded or saved, so a script always sounds the same.
-  game_init(g, s->data_dir, 2);
+  game_init(g, s->data_dir, START_NO_SAVE | (s->all_nights ? START_ALL_NIGHTS : 0u));
+  if (s->god) g->god = 1;
   piano_samples_build();
   speaker_tuning_init(&tuning, AUDIO_RATE, 0);
 
@@ -58,7 +59,8 @@ int audio_run(const audio_run_setup* s, audio_run_result* r) {
     }
   }
 
-  double squares[2] = {0.0, 0.0};
+  double squares[2] = {0.0, 0.0}, minute_squares = 0.0;
+  uint64_t minute_frames = 0;
   int second_silent = 1;
   for (uint32_t frame = 1; frame <= s->frames; frame++) {
     frame_info info = {s->seed, 0};
@@ -72,12 +74,23 @@ int audio_run(const audio_run_setup* s, audio_run_result* r) {
       uint32_t mag = (uint32_t)(v < 0 ? -v : v);
       if (mag > r->peak[i & 1]) r->peak[i & 1] = mag;
       squares[i & 1] += (double)v * (double)v;
+      minute_squares += (double)v * (double)v;
       if (v == 32767 || v == -32768) r->full_scale++;
       if (v != 0) second_silent = 0;
     }
+    for (uint32_t i = 0; i < AUDIO_BLOCK_FRAMES; i++) {
+      int32_t l = block.pcm[2 * i], rr = block.pcm[2 * i + 1];
+      if (l == 32767 || l == -32768 || rr == 32767 || rr == -32768) r->clipped_frames++;
+    }
+    minute_frames += AUDIO_BLOCK_FRAMES;
     if (frame % TICKS_PER_SECOND == 0) {
       r->silent_seconds += (uint32_t)second_silent;
       second_silent = 1;
+    }
+    if (frame % TICKS_PER_MINUTE == 0 || frame == s->frames) {
+      r->minute_rms[r->minutes++] = std::sqrt(minute_squares / (double)(minute_frames * 2)) / 32768.0;
+      minute_squares = 0.0;
+      minute_frames = 0;
     }
     r->frames += AUDIO_BLOCK_FRAMES;
     if (f && std::fwrite(block.pcm, sizeof block.pcm, 1, f) != 1) {

@@ -13,7 +13,12 @@ struct audio_run_setup {
   const char* data_dir;
   int32_t speaker;       // the speaker preset 0..3, or -1 for the setting's
   const char* wav_path;  // null: measure only
+  int all_nights;        // every night open on the night page, as the all_nights marker does
+  int god;               // the player takes no damage (the game record's debug flag)
 };
+
+// A WAV file's sizes are 32-bit: at most this many ticks of 800 frames.
+enum : uint32_t { AUDIO_RUN_TICKS_MAX = 1300000, AUDIO_RUN_MINUTES_MAX = AUDIO_RUN_TICKS_MAX / 3600 + 1 };
 
 struct audio_run_result {
   uint64_t frames;           // stereo frames rendered
@@ -26,6 +31,9 @@ struct audio_run_result {
   uint32_t feedback[4];      // menu, shard, kill, weapon voices
   uint32_t feedback_dropped;
   uint32_t silent_seconds;   // whole seconds in which every sample was 0
+  uint64_t clipped_frames;   // frames with a sample at -32768 or 32767
+  uint32_t minutes;          // minutes begun
+  double minute_rms[AUDIO_RUN_MINUTES_MAX];  // of full scale, both channels, per minute begun
 };
 
 // Returns 0, or 1 when the WAV file could not be written (the reason on

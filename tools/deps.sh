@@ -4,7 +4,9 @@
 #
 #   tools/deps.sh [armhf]
 set -euo pipefail
-pkgs=(g++ cmake make libgtest-dev libbenchmark-dev libpng-dev libpixman-1-dev file)
+pkgs=(g++ cmake make libgtest-dev libbenchmark-dev libpng-dev libpixman-1-dev file openssl)
+# tools/bench_callgrind.sh: instruction counts of the benchmark run.
+pkgs+=(valgrind)
 # The fuzz build (tools/fuzz.sh): clang and its libFuzzer and sanitizer runtimes.
 pkgs+=(clang-14 libclang-rt-14-dev)
 if [ "${1:-}" = armhf ]; then
@@ -13,13 +15,6 @@ elif [ $# -gt 0 ]; then
   echo "usage: $0 [armhf]" >&2
   exit 2
 fi
-missing=()
-for p in "${pkgs[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo_cmd=""
-  [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
-  $sudo_cmd apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${missing[@]}"
-fi
+"$(dirname "$0")/apt_install.sh" "${pkgs[@]}"
+# The static libcurl of the HTTPS client, built once and cached.
+"$(dirname "$0")/static_curl.sh" host

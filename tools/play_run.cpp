@@ -1,5 +1,8 @@
 #include "tools/play_run.h"
 
+#include <cstdio>
+#include <cstring>
+
 #include "game/game_flow.h"
 #include "game/game_state.h"
 #include "game/game_step.h"
@@ -29,7 +32,7 @@ int play_run(const play_setup* s) {
   for (uint32_t i = 0; i < s->shot_n; i++)
     if (s->shots[i].path) draw = 1;
   if (draw) {
-    play_cache = screen_cache{};
+    std::memset(&play_cache, 0, sizeof play_cache);
     screen_cache_update(g, &play_cache);
   }
   int result = 0;

@@ -2,7 +2,8 @@
 // meta.txt texts of a few records, settings.rumble files of each level,
 // settings.audio files of a few value sets and one of the older version, the
 // first two as checksum inputs, status records as the audio helper sends
-// them, and the helper's input around its edges. Usage: fuzz_seeds OUT_DIR
+// them, the helper's input around its edges, and debug keys of each kind.
+// Usage: fuzz_seeds OUT_DIR
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -45,7 +46,7 @@ int main(int argc, char** argv) {
   }
   std::string out = argv[1];
   for (const char* d : {"", "/meta_parse", "/checksum", "/rumble_settings", "/audio_settings", "/status_pipe",
-                        "/helper_input", "/scratch"})
+                        "/helper_input", "/debug_query", "/scratch"})
     mkdir((out + d).c_str(), 0755);
 
   meta_progress recs[4];
@@ -163,5 +164,26 @@ int main(int argc, char** argv) {
   put(out + "/helper_input/stream_fail_1", stream_seed(9000, 1));
   put(out + "/helper_input/number", std::string("\x01-60"));
   put(out + "/helper_input/libdir", std::string("\x02/customer/lib:/config/lib::x"));
+
+  // Debug keys: an f32 value, get (0) or set (1), the key.
+  const struct {
+    float value;
+    char set;
+    const char* key;
+  } keys[] = {
+      {0, 0, "en3_x"},       {0, 0, "en2_part7_hp"}, {0, 0, "mote400_value"}, {0, 0, "w5_cooldown"},
+      {0, 0, "best1_0"},     {0, 0, "dn_newest_dx"}, {0, 0, "lattice"},       {0, 0, "boss_dist"},
+      {0, 0, "rumble_level"}, {0, 0, "music"},       {0, 0, "gold"},          {0, 0, "ach_progress_v"},
+      {1e10f, 1, "xp"},      {-1, 1, "level"},       {300, 1, "t"},           {5000, 1, "x"},
+      {1, 1, "god"},         {9, 1, "chest_n"},      {2, 1, "cd"},            {-3, 1, "hface"},
+  };
+  int k = 0;
+  for (const auto& d : keys) {
+    std::string b(4, 0);
+    std::memcpy(&b[0], &d.value, 4);
+    b += d.set;
+    b += d.key;
+    put(out + "/debug_query/key_" + std::to_string(k++), b);
+  }
   return 0;
 }

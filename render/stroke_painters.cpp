@@ -1,0 +1,129 @@
+#include "render/stroke_painters.h"
+
+#include <cmath>
+
+#include "platform/raster_add.h"
+#include "render/draw_math.h"
+
+void stamp_orbit(i32 radius, u32 colour, f32 cx, f32 cy, f32 dist, f32 a0, f32 step, i32 n, f32 intensity) {
+  if (!finite2(cx, cy)) return;
+  for (i32 k = 0; k < n; k++) {
+    f32 a = a0 + (f32)k * step;
+    stamp(radius, colour, cx + dist * fast_cos(a), cy + dist * fast_sin(a), intensity);
+  }
+}
+
+void draw_beam(u32 active, f32 x, f32 y, f32 dx, f32 dy, f32 length, f32 spread, f32 half_width, f32 seconds) {
+  if (!finite2(x, y) || !finite2(dx, dy) || !std::isfinite(length)) return;
+  for (int k = 1; k <= 14; k++) {
+    f32 f = (f32)k * length / 14.0f;
+    f32 w = half_width + f * spread;
+    f32 cx = x + f * dx, cy = y + f * dy;
+    stamp(2, 0xFF819C, cx - w * dy, cy + w * dx, 0.9f);
+    stamp(2, 0xFF819C, cx + w * dy, cy - w * dx, 0.9f);
+  }
+  if (!active) return;
+  // Ticks running outward at 72 px/s.
+  f32 o = std::fmod(72.0f * seconds, 42.0f);
+  if (!(o >= 0.0f)) o = o < 0.0f ? o + 42.0f : 0.0f;
+  for (u32 j = active; j <= 5; j++) {
+    f32 d = 42.0f * (f32)j - o;
+    if (d > 8.0f && d < length) stamp(2, 0xFFA4BA, x + d * dx, y + d * dy, 0.7f);
+  }
+}
+
+void draw_chevron(u32 colour, f32 x, f32 y, f32 dx, f32 dy) {
+  stamp(4, colour, x, y, 0.9f);
+  for (int k = 1; k <= 2; k++) {
+    f32 s = 6.0f * (f32)k;
+    f32 bx = x - s * dx, by = y - s * dy;
+    stamp(3, colour, bx - s * dy, by + s * dx, 0.8f);
+    stamp(3, colour, bx + s * dy, by - s * dx, 0.8f);
+  }
+}
+
+enum : i32 { TETHER_MAX_STEPS = 160 };
+
+void draw_tether(u32 mode, u32 frozen, f32 ax, f32 ay, f32 bx, f32 by, f32 size) {
+  if (!finite2(ax, ay) || !finite2(bx, by)) return;
+  bool taut = mode == 2 && !frozen;
+  f32 step = taut ? 3.0f : 8.0f;
+  f32 ex = bx - ax, ey = by - ay;
+  f32 len = std::sqrt(ex * ex + ey * ey);
+  i32 n = trunc_to_i32(std::floor(len / step)) + 1;
+  if (n > TETHER_MAX_STEPS) n = TETHER_MAX_STEPS;
+  u32 colour = frozen ? 0xBDB0D0u : (taut ? 0xFF486Cu : 0xFF98AAu);
+  i32 radius = taut ? trunc_to_i32(size) : 2;
+  f32 k_int = taut ? 0.85f : 0.9f;
+  for (i32 k = 0; k <= n; k++) {
+    f32 f = (f32)k / (f32)n;
+    stamp(radius, colour, ax + ex * f, ay + ey * f, k_int);
+  }
+  stamp(4, 0xFFE0E8, ax, ay, 0.9f);
+  stamp(4, 0xFFE0E8, bx, by, 0.9f);
+}
+
+void draw_offscreen_pointer(const game_state* g, u32 colour, f32 x, f32 y, f32 cam_x, f32 cam_y) {
+  f32 tx = x - cam_x, ty = y - cam_y;
+  if (!finite2(tx, ty)) return;
+  if (tx >= 0.0f && tx < (f32)RASTER_W && ty >= (f32)RASTER_HUD_ROWS && ty < (f32)RASTER_H) return;
+  f32 px = g->x - cam_x, py = g->y - cam_y;
+  f32 dx = tx - px, dy = ty - py;
+  f32 d2 = dx * dx + dy * dy;
+  if (!(d2 <= 810000.0f) || d2 < 1.0f) return;
+  // Shrink the step so the chevron stays inside a frame 14 px from the edges.
+  f32 s = 1.0f;
+  if (dx > 0.0f) s = minf(s, (626.0f - px) / dx);
+  if (dx < 0.0f) s = minf(s, (14.0f - px) / dx);
+  if (dy > 0.0f) s = minf(s, (466.0f - py) / dy);
+  if (dy < 0.0f) s = minf(s, (54.0f - py) / dy);
+  f32 d = std::sqrt(d2);
+  draw_chevron(colour, px + s * dx, py + s * dy, dx / d, dy / d);
+}
+
+static add_circle_table circle_table;
+
+const add_circle_table* add_circle_offsets() {
+  add_circle_table* t = &circle_table;
+  if (t->built) return t;
+  // Ring k holds (k - 0.5)^2 <= d^2 < (k + 0.5)^2, compared as 4 d^2
+  // against (2k -+ 1)^2 so that no rounding enters.
+  i32 n = 0;
+  for (i32 k = 1; k <= ADD_CIRCLE_MAX_R; k++) {
+    t->start[k] = (u16)n;
+    i32 lo = (2 * k - 1) * (2 * k - 1), hi = (2 * k + 1) * (2 * k + 1);
+    for (i32 dy = -k; dy <= k; dy++)
+      for (i32 dx = -k; dx <= k; dx++) {
+        i32 q = 4 * (dx * dx + dy * dy);
+        if (q < lo || q >= hi) continue;
+        t->dx[n] = (i8)dx;
+        t->dy[n] = (i8)dy;
+        n++;
+      }
+  }
+  t->start[0] = 0;
+  t->start[ADD_CIRCLE_MAX_R + 1] = (u16)n;
+  t->built = 1;
+  return t;
+}
+
+void add_circle(i32 radius, u32 colour, f32 x, f32 y, f32 intensity) {
+  if (radius > ADD_CIRCLE_MAX_R) radius = ADD_CIRCLE_MAX_R;
+  if (radius <= 0 || !finite2(x, y)) return;
+  i32 cx = floor_to_i32(x), cy = floor_to_i32(y);
+  if (cx + radius < 0 || cx - radius >= RASTER_W || cy + radius < RASTER_HUD_ROWS || cy - radius >= RASTER_H) return;
+  u32 c = color_scale(colour, intensity);
+  if (c == 0) return;
+  const add_circle_table* t = add_circle_offsets();
+  bool inside = cx - radius >= 0 && cx + radius < RASTER_W && cy - radius >= RASTER_HUD_ROWS && cy + radius < RASTER_H;
+  u32* px = raster_target;
+  u32 written = 0;
+  for (i32 i = t->start[radius]; i < t->start[radius + 1]; i++) {
+    i32 xx = cx + t->dx[i], yy = cy + t->dy[i];
+    if (!inside && (xx < 0 || xx >= RASTER_W || yy < RASTER_HUD_ROWS || yy >= RASTER_H)) continue;
+    u32* p = &px[yy * RASTER_W + xx];
+    *p = raster_sat_add8(*p, c);
+    written++;
+  }
+  raster_ops += written;
+}

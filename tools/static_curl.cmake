@@ -1,0 +1,48 @@
+# The static libcurl (HTTP and HTTPS over mbedTLS, names through c-ares) for
+# the HTTPS client. tools/static_curl.sh builds it once per architecture into
+# the cache folder; here it is found, and built first when the folder is
+# missing or was made by another version of the script. KV_CURL_ROOT points
+# elsewhere to use a folder of the same layout as it stands.
+if(CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_PROCESSOR MATCHES "^arm")
+  set(kv_curl_arch armhf)
+  set(kv_curl_target armhf)
+else()
+  set(kv_curl_arch ${CMAKE_HOST_SYSTEM_PROCESSOR})
+  set(kv_curl_target host)
+endif()
+if(DEFINED ENV{KV_CACHE_DIR})
+  set(kv_curl_cache $ENV{KV_CACHE_DIR})
+else()
+  set(kv_curl_cache $ENV{HOME}/.cache/kolvarine)
+endif()
+set(kv_curl_default ${kv_curl_cache}/static-curl-${kv_curl_arch})
+set(KV_CURL_ROOT ${kv_curl_default} CACHE PATH "Folder of the static libcurl build")
+
+if(KV_CURL_ROOT STREQUAL kv_curl_default)
+  file(SHA256 ${CMAKE_CURRENT_LIST_DIR}/static_curl.sh kv_curl_hash)
+  string(SUBSTRING ${kv_curl_hash} 0 16 kv_curl_hash)
+  set(kv_curl_stamp "")
+  if(EXISTS ${KV_CURL_ROOT}/stamp)
+    file(STRINGS ${KV_CURL_ROOT}/stamp kv_curl_stamp LIMIT_COUNT 1)
+  endif()
+  if(NOT kv_curl_stamp STREQUAL kv_curl_hash)
+    message(STATUS "Building the static libcurl for ${kv_curl_arch} (once)")
+    execute_process(COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/static_curl.sh ${kv_curl_target}
+                    RESULT_VARIABLE kv_curl_rc)
+    if(NOT kv_curl_rc EQUAL 0)
+      message(FATAL_ERROR "tools/static_curl.sh ${kv_curl_target} failed")
+    endif()
+  endif()
+endif()
+
+set(kv_curl_archives curl mbedtls mbedx509 mbedcrypto cares)
+foreach(a ${kv_curl_archives})
+  if(NOT EXISTS ${KV_CURL_ROOT}/lib/lib${a}.a)
+    message(FATAL_ERROR "lib${a}.a missing in ${KV_CURL_ROOT}; run tools/static_curl.sh ${kv_curl_target}")
+  endif()
+endforeach()
+list(TRANSFORM kv_curl_archives REPLACE "(.+)" "${KV_CURL_ROOT}/lib/lib\\1.a")
+add_library(kv_curl INTERFACE)
+target_include_directories(kv_curl SYSTEM INTERFACE ${KV_CURL_ROOT}/include)
+target_compile_definitions(kv_curl INTERFACE CURL_STATICLIB)
+target_link_libraries(kv_curl INTERFACE ${kv_curl_archives} Threads::Threads)
