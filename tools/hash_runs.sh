@@ -10,6 +10,7 @@
 #
 # RUNNER is an optional command put in front of KV_PLAY (an emulator). Fails
 # when a run does not show the night and duration it was scripted for.
+# KV_JOBS sets how many runs play at once (default: one per processor).
 set -euo pipefail
 [ $# -ge 1 ] || { echo "usage: $0 [RUNNER...] KV_PLAY" >&2; exit 2; }
 play=("$@")
@@ -55,7 +56,7 @@ for night in 1 2 3 4 5; do runs+=("stress_run $night"); done
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-jobs=$(nproc)
+jobs=${KV_JOBS:-$(nproc)}
 for i in "${!runs[@]}"; do
   while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n; done
   (${runs[$i]} >"$out/$i" 2>&1; echo "exit $?" >>"$out/$i") &
