@@ -8,7 +8,6 @@
 #include "game/player_damage.h"
 #include "game/loadout.h"
 
-enum : i32 { GOLD_FROM_CHESTS = 1, GOLD_FROM_OTHER = 4 };
 enum : u32 { FALLBACK_GOLD = 25, HEAL_OFFER = 30 };
 
 namespace {
@@ -136,7 +135,7 @@ void apply_offer(game_state* g, u32 id) {
   if (id <= ITEM_LAST_REAL) {
     raise_item(g, id);
   } else if (id == IT_GOLD) {
-    add_gold(g, quick_scaled(g, FALLBACK_GOLD), GOLD_FROM_OTHER);
+    add_gold(g, quick_scaled(g, FALLBACK_GOLD), GOLD_OTHER);
   } else if (id == IT_HEAL) {
     heal_player(g, (f32)HEAL_OFFER);
   }
@@ -241,11 +240,11 @@ void apply_chest(game_state* g) {
           break;
         }
     } else if (it == IT_GOLD) {
-      add_gold(g, quick_scaled(g, FALLBACK_GOLD), GOLD_FROM_CHESTS);
+      add_gold(g, quick_scaled(g, FALLBACK_GOLD), GOLD_CHESTS);
     } else {
       raise_item(g, it);
     }
   }
-  add_gold(g, g->chest_gold, GOLD_FROM_CHESTS);
+  add_gold(g, g->chest_gold, GOLD_CHESTS);
   recompute_stats(g);
 }

@@ -339,13 +339,15 @@ TEST(offers, chest_evolutions_need_300_s_and_come_first) {
   struct evo_case {
     f32 tl;
     i32 forced;
+    bool flare_ready;        // FLARE's partner owned as well as LANCE's
     std::vector<u32> items;  // 999: any upgrade
   };
   const evo_case cases[] = {
-      {299.9f, 1, {999}},
-      {300.0f, 1, {ITEM_EVOLUTION + IT_LANCE}},
-      {300.0f, 3, {ITEM_EVOLUTION + IT_LANCE, ITEM_EVOLUTION + IT_FLARE, 999}},
-      {300.0f, 5, {ITEM_EVOLUTION + IT_LANCE, ITEM_EVOLUTION + IT_FLARE, 999, 999, 999}},
+      {299.9f, 1, true, {999}},
+      {300.0f, 1, true, {ITEM_EVOLUTION + IT_LANCE}},
+      {300.0f, 3, false, {ITEM_EVOLUTION + IT_LANCE, 999, 999}},  // once, then two other items
+      {300.0f, 3, true, {ITEM_EVOLUTION + IT_LANCE, ITEM_EVOLUTION + IT_FLARE, 999}},
+      {300.0f, 5, true, {ITEM_EVOLUTION + IT_LANCE, ITEM_EVOLUTION + IT_FLARE, 999, 999, 999}},
   };
   for (const evo_case& c : cases) {
     weapon_fixture f;
@@ -354,7 +356,7 @@ TEST(offers, chest_evolutions_need_300_s_and_come_first) {
     f.give(IT_FLARE, 8);
     f.give(IT_ARC, 8);  // its partner is not owned
     set_passive_level(f.g, IT_CLOCKWORK, 1);
-    set_passive_level(f.g, IT_TAILWIND, 1);
+    if (c.flare_ready) set_passive_level(f.g, IT_TAILWIND, 1);
     f.g->chests_opened = 2;
     f.g->tl = c.tl;
     ASSERT_EQ(roll_chest(f.g, c.forced), c.items.size());
@@ -364,7 +366,8 @@ TEST(offers, chest_evolutions_need_300_s_and_come_first) {
         EXPECT_EQ(it, c.items[i]) << c.tl << " item " << i;
         EXPECT_EQ(f.g->chest_lv[i], 8u);
       } else {
-        EXPECT_TRUE(it == IT_HALO || it == IT_CLOCKWORK || it == IT_TAILWIND) << it;
+        // Weapons at 8 are no candidates; only HALO and the passives below their cap.
+        EXPECT_TRUE(it == IT_HALO || it == IT_CLOCKWORK || (c.flare_ready && it == IT_TAILWIND)) << it;
       }
     }
     // The copy rose, the slots did not.

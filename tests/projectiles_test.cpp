@@ -2,6 +2,10 @@
 // prism bounces, bursts, and what a damaged pool entry does.
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "game/rings.h"
+#include "platform/raster.h"
 #include "tests/weapon_fixture.h"
 
 namespace {
@@ -71,6 +75,92 @@ TEST(projectiles, a_projectile_is_not_moved_in_the_tick_it_is_born) {
   f.g->run_tick += 1;
   move_projectiles(f.g, weapon_fixture::dt);
   EXPECT_FLOAT_EQ(p->x, 10.0f);
+}
+
+// One step of 1/16 s (exact in binary): straight fliers move by their
+// velocity; a rocket moves first and then falls faster by 900 px/s^2; a
+// prism also ages.
+TEST(projectiles, each_kind_moves_by_its_own_rule) {
+  struct motion_case {
+    u32 kind;
+    f32 vx, vy;
+    f32 x, y, vx_after, vy_after, aux0_after;
+  };
+  const motion_case cases[] = {
+      {PROJ_BOLT, 160.0f, -80.0f, 10.0f, -5.0f, 160.0f, -80.0f, 0.0f},
+      {PROJ_KNIFE, -48.0f, 32.0f, -3.0f, 2.0f, -48.0f, 32.0f, 0.0f},
+      {PROJ_ROCKET, 16.0f, -420.0f, 1.0f, -26.25f, 16.0f, -363.75f, 0.0f},
+      {PROJ_PRISM, 160.0f, 80.0f, 10.0f, 5.0f, 160.0f, 80.0f, 0.0625f},
+  };
+  for (const motion_case& c : cases) {
+    weapon_fixture f;
+    f.give(IT_PRISM, 1);
+    projectile* p = place(f, c.kind, 0.0f, 0.0f, 0);
+    p->vx = c.vx;
+    p->vy = c.vy;
+    move_projectiles(f.g, 0.0625f);
+    EXPECT_EQ(p->x, c.x) << c.kind;
+    EXPECT_EQ(p->y, c.y) << c.kind;
+    EXPECT_EQ(p->vx, c.vx_after) << c.kind;
+    EXPECT_EQ(p->vy, c.vy_after) << c.kind;
+    EXPECT_EQ(p->aux0, c.aux0_after) << c.kind;
+    EXPECT_EQ(p->life, 0.9375f) << c.kind;
+  }
+}
+
+// A GRAND FINALE spark starts a weapon ring when it hits, at most every
+// 0.2 s of its age; a KALEIDOSCOPE prism when it bounces, at most every
+// 0.25 s (a plain PRISM never). Steps of 1/16 s put the prism's second ring
+// exactly 0.25 s after its first.
+TEST(projectiles, spark_and_kaleidoscope_rings_keep_their_spacing) {
+  struct ring_case {
+    const char* what;
+    u32 weapon;
+    bool evolved;
+    u32 kind;
+    std::vector<u32> ring_steps;  // 1-based steps that start a ring
+    f32 r_max, dur, dmg, hue;     // of the first ring
+  };
+  const ring_case cases[] = {
+      {"spark", IT_FIREWORK, true, PROJ_SPARK, {1, 5, 9, 13}, 40.0f, 0.15f, 10.0f, 0.5f * 0.0625f},
+      {"kaleidoscope", IT_PRISM, true, PROJ_PRISM, {1, 5, 9, 13}, 48.0f, 0.2f, 20.0f, 0.5f + 0.8f * 0.0625f},
+      {"prism", IT_PRISM, false, PROJ_PRISM, {}, 0, 0, 0, 0},
+  };
+  for (const ring_case& c : cases) {
+    weapon_fixture f;
+    weapon_slot* w = f.give(c.weapon, 8, c.evolved);
+    w->speed = 0.0f;  // the spark's spiral stands still on its centre
+    w->range = 0.0f;
+    f.foe(0.0f, 0.0f);
+    projectile* p = place(f, c.kind, 0.0f, 0.0f, 0);
+    p->rehit = 0.0f;  // the spark hits the foe every step
+    p->life = 2.0f;
+    p->hit_r = 8.0f;
+    p->aux1 = c.kind == PROJ_PRISM ? 0.5f : 0.0f;
+    p->aux2 = -1.0f;
+    enemy_grid_build(f.g);
+    std::vector<u32> steps;
+    u32 rings = 0;
+    for (u32 step = 1; step <= 16; step++) {
+      if (c.kind == PROJ_PRISM) p->x = 1000.0f;  // beyond the right edge: a bounce every step
+      move_projectiles(f.g, 0.0625f);
+      u32 now = 0;
+      for (const fx_ring& r : f.g->fx_ring) now += r.kind == RING_WEAPON;
+      if (now > rings) steps.push_back(step);
+      rings = now;
+    }
+    EXPECT_EQ(steps, c.ring_steps) << c.what;
+    if (c.ring_steps.empty()) continue;
+    const fx_ring& first = f.g->fx_ring[0];
+    EXPECT_EQ(first.kind, (u32)RING_WEAPON) << c.what;
+    EXPECT_EQ(first.slot, 0) << c.what;
+    EXPECT_EQ(first.hostile, 0u) << c.what;
+    EXPECT_FLOAT_EQ(first.r_max, c.r_max) << c.what;
+    EXPECT_FLOAT_EQ(first.dur, c.dur) << c.what;
+    EXPECT_FLOAT_EQ(first.dmg, c.dmg) << c.what;
+    EXPECT_EQ(first.colour, color_from_hue(c.hue)) << c.what;
+    EXPECT_EQ(first.x, c.kind == PROJ_PRISM ? 312.0f : 0.0f) << c.what;
+  }
 }
 
 TEST(projectiles, a_rocket_far_below_its_launch_stops_hitting_but_still_bursts) {

@@ -2,6 +2,7 @@
 // satellites, STARFALL with SUPERNOVA's follow-ups, and the shockwave.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -151,6 +152,39 @@ TEST(weapon_areas, satellites_show_and_hit_only_in_phase_one) {
   }
   EXPECT_EQ(runs[4].first, 1u);
   EXPECT_LT(w->ang, k_two_pi);
+}
+
+// Satellites stand evenly spaced on their orbit, the first at the angle
+// `ang`: with a ring of foes every 30 degrees at the orbit's 64 px, each
+// satellite hits the one foe it sits on.
+TEST(weapon_areas, satellites_are_evenly_spaced_from_their_angle) {
+  struct orbit_case {
+    u32 amount;
+    u32 ang_steps;         // the angle in 30 degree steps
+    std::vector<u32> hit;  // foes (by 30 degree step) that are hit
+  };
+  const orbit_case cases[] = {
+      {1, 0, {0}}, {2, 0, {0, 6}}, {3, 0, {0, 4, 8}}, {4, 0, {0, 3, 6, 9}}, {3, 1, {1, 5, 9}}, {2, 3, {3, 9}},
+  };
+  for (const orbit_case& c : cases) {
+    weapon_fixture f;
+    weapon_slot* w = f.give(IT_SATELLITES, 2);  // orbit 64, hit_r 8, 10 damage
+    w->amount = c.amount;
+    w->speed = 0.0f;  // the orbit stands still for the test
+    w->ang = k_two_pi * (f32)c.ang_steps / 12.0f;
+    w->phase = 1;
+    w->phase_t = 100.0f;
+    u32 foes[12];
+    for (u32 k = 0; k < 12; k++) {
+      const f32 a = k_two_pi * (f32)k / 12.0f;
+      foes[k] = f.foe(64.0f * std::cos(a), 64.0f * std::sin(a));
+    }
+    f.tick();
+    for (u32 k = 0; k < 12; k++) {
+      const bool hit = std::find(c.hit.begin(), c.hit.end(), k) != c.hit.end();
+      EXPECT_FLOAT_EQ(f.lost(foes[k]), hit ? 10.0f : 0.0f) << c.amount << " satellites, foe " << k;
+    }
+  }
 }
 
 TEST(weapon_areas, constellation_never_rests) {
