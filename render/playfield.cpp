@@ -22,7 +22,9 @@
 #include "progress/catalogue.h"
 #include "render/draw_math.h"
 #include "render/enemy_painters.h"
+#include "render/polygon_fill.h"
 #include "render/render_standins.h"
+#include "render/root_drawing.h"
 #include "render/stroke_painters.h"
 #include "render/world_painters.h"
 

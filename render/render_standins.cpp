@@ -49,13 +49,7 @@ const u32* backdrop_palette(i32) {
   return none;
 }
 
-void thick_line(u32, i32, f32, f32, f32, f32, f32) {}
-
 u32 enemy_shape_colour(u32, u32, u32 colour) { return colour; }
 u32 draw_enemy_shape(const game_state*, const enemy_slot*, i32, f32, f32, f32, f32) { return 0; }
-
-void draw_specials_world(const game_state*, i32, f32, f32) {}
-void draw_special_telegraphs(const game_state*, f32, f32) {}
-void draw_orchard_twigs(const game_state*, f32, f32) {}
 
 void draw_hud_top_bar(const game_state*, screen_cache*, i32) {}

@@ -39,17 +39,9 @@ i32 backdrop_variant();
 void draw_backdrop(const game_state* g, i32 image);
 const u32* backdrop_palette(i32 night);
 
-// Polygon fill.
-void thick_line(u32 colour, i32 alpha, f32 x0, f32 y0, f32 x1, f32 y1, f32 width);
-
 // Enemy vector shapes: 1 when the enemy was handled by a vector look.
 u32 enemy_shape_colour(u32 night, u32 id, u32 colour);
 u32 draw_enemy_shape(const game_state* g, const enemy_slot* e, i32 coarse, f32 sx, f32 sy, f32 tx, f32 ty);
-
-// Root creature drawing.
-void draw_specials_world(const game_state* g, i32 coarse, f32 cam_x, f32 cam_y);
-void draw_special_telegraphs(const game_state* g, f32 cam_x, f32 cam_y);
-void draw_orchard_twigs(const game_state* g, f32 cam_x, f32 cam_y);
 
 // HUD top bar.
 void draw_hud_top_bar(const game_state* g, screen_cache* c, i32 battery);
