@@ -20,6 +20,7 @@
 #include "platform/font.h"
 #include "platform/raster_add.h"
 #include "progress/catalogue.h"
+#include "render/backdrops.h"
 #include "render/draw_math.h"
 #include "render/enemy_painters.h"
 #include "render/polygon_fill.h"

@@ -4,6 +4,7 @@
 
 #include "platform/frame_types.h"
 #include "platform/raster.h"
+#include "render/backdrops.h"
 #include "render/playfield.h"
 
 // Until the cache lands: each night image is one flat colour under the HUD
@@ -41,13 +42,6 @@ int32_t draw_standin_seen_lod;
 
 uint32_t lod_frames[3];
 uint32_t peak_guard_frames;
-
-i32 backdrop_variant() { return 0; }
-void draw_backdrop(const game_state*, i32) {}
-const u32* backdrop_palette(i32) {
-  static const u32 none[7] = {0, 0, 0, 0, 0, 0, 0};
-  return none;
-}
 
 u32 enemy_shape_colour(u32, u32, u32 colour) { return colour; }
 u32 draw_enemy_shape(const game_state*, const enemy_slot*, i32, f32, f32, f32, f32) { return 0; }

@@ -6,6 +6,7 @@
 #include "game/root_creatures.h"
 #include "platform/font.h"
 #include "platform/raster_add.h"
+#include "render/backdrops.h"
 #include "render/draw_math.h"
 #include "render/enemy_colours.h"
 #include "render/render_standins.h"
