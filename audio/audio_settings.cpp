@@ -247,10 +247,12 @@ void audio_screen_open() {
   preview_stop();
 }
 
+// Leaving the page ends its previews: they are stopped while it is still
+// open, since the previews answer only the open page.
 void audio_screen_close() {
   cfg.restore_confirm = 0;
-  cfg.page_open = 0;
   preview_stop();
+  cfg.page_open = 0;
   audio_settings_request_save();
 }
 
@@ -295,9 +297,7 @@ int audio_screen_input(int dx, int dy, u16 pressed) {
       cfg.restore_confirm = 0;
       return 0;
     }
-    cfg.page_open = 0;
-    preview_stop();
-    audio_settings_request_save();
+    audio_screen_close();
     return 1;
   }
   if (dy != 0) {

@@ -569,6 +569,15 @@ TEST(audio_previews, only_on_the_audio_page) {
   EXPECT_EQ(audio_record.music_level_target, 1.0f);
   preview_stop();
   EXPECT_EQ(audio_record.preview_song, -1);
+
+  // Leaving the page with B ends what it was previewing: the song and the
+  // stinger's notes still to come.
+  preview_music(6);
+  preview_effect(SND_NIGHT_CLEAR);
+  EXPECT_EQ(audio_screen_input(0, 0, KEY_BIT_B), 1);
+  EXPECT_EQ(audio_record.preview_song, -1);
+  EXPECT_EQ(audio_record.preview_event, -1);
+  EXPECT_EQ(audio_record.stinger_next, audio_record.stinger_count);
 }
 
 TEST(audio_queries, keys_and_file_work) {

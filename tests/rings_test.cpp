@@ -76,6 +76,26 @@ TEST(ring_starts, ninth_of_a_tick_waits_for_the_next_flush) {
   }
 }
 
+// A friendly blast always shakes a little; a hostile blast or shockwave only
+// when the player is within 200 px of its centre.
+TEST(ring_starts, start_trauma_by_kind_and_distance) {
+  const struct {
+    u32 kind, hostile;
+    f32 player_x, trauma;
+  } rows[] = {
+      {RING_BLAST, 0, 1000.0f, 0.08f}, {RING_BLAST, 1, 200.0f, 0.25f}, {RING_BLAST, 1, 201.0f, 0.0f},
+      {RING_SHOCKWAVE, 1, 200.0f, 0.3f}, {RING_SHOCKWAVE, 1, 201.0f, 0.0f}, {RING_PUSH, 0, 0.0f, 0.0f},
+      {RING_WEAPON, 0, 0.0f, 0.0f},     {RING_NOVA, 0, 0.0f, 0.0f},
+  };
+  for (const auto& r : rows) {
+    run_fixture f;
+    game_state* g = f.g;
+    g->x = r.player_x;
+    spawn_ring(g, r.kind, r.hostile, 0, -1, 0, 0, 64.0f, 0.35f, 10.0f);
+    EXPECT_EQ(g->trauma, r.trauma) << "kind " << r.kind << " hostile " << r.hostile << " at " << r.player_x;
+  }
+}
+
 TEST(ring_starts, full_pool_queues_and_full_queue_drops) {
   run_fixture f;
   game_state* g = f.g;
@@ -196,6 +216,30 @@ TEST(ring_nova, elite_and_boss_lose_eight_percent_once_per_nova) {
     EXPECT_EQ(b->hp, b_hp - 0.08f * b_max) << "NOVA " << nova;
     EXPECT_FALSE(e->flags & EF_NOVA_MARK);  // cleared when the NOVA ends
     EXPECT_FALSE(b->flags & EF_NOVA_MARK);
+  }
+}
+
+// Every big kill burst costs 24 of the NOVA's 300 particles; below 24 the
+// bursts turn small and cost nothing. At most 16 of the small hit waves.
+TEST(ring_nova, kill_bursts_spend_the_budget_and_waves_stop_at_16) {
+  const struct {
+    u32 kills;
+    i32 budget;
+    u32 waves;
+  } rows[] = {{1, 276, 1}, {12, 12, 12}, {13, 12, 13}, {20, 12, 16}};
+  for (const auto& r : rows) {
+    run_fixture f;
+    game_state* g = f.g;
+    for (u32 i = 0; i < r.kills; i++) enemy_spawn(g, EN_SHADE, 0, 0);  // all met in the first update
+    activate_nova(g, 1);
+    ring_tick(g);
+    const fx_ring& ring = g->fx_ring[0];
+    EXPECT_EQ(ring.kills, r.kills);
+    EXPECT_EQ(g->nova_fx_budget, r.budget) << r.kills << " kills";
+    EXPECT_EQ(ring.fx_left, 16u - r.waves) << r.kills << " kills";
+    u32 waves = 0;
+    for (const fx_wave& w : g->fx_wave) waves += w.dur > 0.0f && w.colour == 0x37E0FFu && w.style == 2 && w.r_to == 26.0f;
+    EXPECT_EQ(waves, r.waves) << r.kills << " kills";
   }
 }
 
@@ -320,6 +364,9 @@ TEST(ring_dawn, removes_everything_without_rewards_and_bosses_at_its_end) {
   i32 lantern = enemy_spawn(g, EN_LANTERN, 20, 0);
   i32 boss = enemy_spawn(g, EN_HOLLOW_KING, 3000, 0);
   enemy_make_boss(g, (u32)boss);
+  i32 eclipse = enemy_spawn(g, EN_ECLIPSE, -100, 0);
+  enemy_make_boss(g, (u32)eclipse);
+  g->eclipses = 1;
   u32 alive = g->alive;
   g->ember[0] = ember{100, 100, 0, 0, 3.0f, 1};
   spawn_ring(g, RING_DAWN, 0, 0xFFFFFF, -1, 0, 0, 600.0f, 1.2f, 0.0f);
@@ -339,9 +386,11 @@ TEST(ring_dawn, removes_everything_without_rewards_and_bosses_at_its_end) {
   }
   EXPECT_TRUE(g->enemy_slot[boss].flags & EF_DEAD);
   EXPECT_FALSE(g->enemy_slot[lantern].flags & EF_DEAD);
-  EXPECT_EQ(g->alive, alive - 40);
-  EXPECT_EQ(g->kills, 41u);
-  EXPECT_EQ(g->dawn_kills, 41u);
+  EXPECT_TRUE(g->enemy_slot[eclipse].flags & EF_DEAD);
+  EXPECT_EQ(g->eclipses, 0u);
+  EXPECT_EQ(g->alive, alive - 40);  // bosses are no ordinary foes
+  EXPECT_EQ(g->kills, 42u);
+  EXPECT_EQ(g->dawn_kills, 42u);
   EXPECT_EQ(g->ember[0].life, 0.0f);
   // No rewards: no motes, no pickups, no gold, no loot rolls.
   EXPECT_EQ(g->motes_n, 0u);

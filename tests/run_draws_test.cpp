@@ -74,6 +74,20 @@ const draw_row rows[] = {
        activate_nova(g, 1);
      },
      one_ring_tick, 1, 4 * (6 + 24), 0},
+    {"NOVA kill with less than 24 of the budget left: a small burst",
+     [](game_state* g) {
+       shade_at(g, 10);
+       activate_nova(g, 1);
+       g->nova_fx_budget = 23;
+     },
+     one_ring_tick, 1, 4 * (6 + 4), 0},
+    {"NOVA kill on a crowded screen",
+     [](game_state* g) {
+       shade_at(g, 10);
+       activate_nova(g, 1);
+       g->parts = 301;
+     },
+     one_ring_tick, 1, 4 * (2 + 12), 0},
     {"NOVA hit on an elite: one jitter draw of its number",
      [](game_state* g) {
        shade_at(g, 10);

@@ -52,8 +52,7 @@ static int fake_call(const char* name, int32_t* r) {
 
 extern "C" int32_t MI_AO_SetPubAttr(int32_t d, mi_ao_attr* a) {
   int32_t r;
-  int injected = fake_call("MI_AO_SetPubAttr", &r);
-  if (!injected) dev.attr = *a;
+  if (!fake_call("MI_AO_SetPubAttr", &r)) dev.attr = *a;
   fake_mi_log("MI_AO_SetPubAttr %d rate=%d bits=%d work=%d sound=%d frames=%u points=%u codec=%u channels=%u -> %d", d,
               a->sample_rate, a->bit_width, a->work_mode, a->sound_mode, a->frame_count, a->points_per_frame,
               a->codec_channels, a->channels, r);
@@ -63,48 +62,38 @@ extern "C" int32_t MI_AO_SetPubAttr(int32_t d, mi_ao_attr* a) {
 #ifndef FAKE_MI_NO_GET_PUB_ATTR
 extern "C" int32_t MI_AO_GetPubAttr(int32_t d, mi_ao_attr* a) {
   int32_t r;
-  int injected = fake_call("MI_AO_GetPubAttr", &r);
   // The whole record is written back, reserve included, as a library with
   // a record of that size would.
-  if (!injected) *a = dev.attr;
+  if (!fake_call("MI_AO_GetPubAttr", &r)) *a = dev.attr;
   fake_mi_log("MI_AO_GetPubAttr %d -> %d", d, r);
   return r;
 }
 static_assert(std::is_same_v<decltype(&MI_AO_GetPubAttr), mi_ao_get_pub_attr_fn>);
 #endif
 
-extern "C" int32_t MI_AO_Enable(int32_t d) {
+// The calls that only switch the device or its channel on or off.
+static int32_t device_call(const char* name, int32_t d) {
   int32_t r;
-  fake_call("MI_AO_Enable", &r);
-  fake_mi_log("MI_AO_Enable %d -> %d", d, r);
+  fake_call(name, &r);
+  fake_mi_log("%s %d -> %d", name, d, r);
   return r;
 }
 
-extern "C" int32_t MI_AO_Disable(int32_t d) {
+static int32_t channel_call(const char* name, int32_t d, int32_t c) {
   int32_t r;
-  fake_call("MI_AO_Disable", &r);
-  fake_mi_log("MI_AO_Disable %d -> %d", d, r);
+  fake_call(name, &r);
+  fake_mi_log("%s %d %d -> %d", name, d, c, r);
   return r;
 }
 
-extern "C" int32_t MI_AO_EnableChn(int32_t d, int32_t c) {
-  int32_t r;
-  fake_call("MI_AO_EnableChn", &r);
-  fake_mi_log("MI_AO_EnableChn %d %d -> %d", d, c, r);
-  return r;
-}
-
-extern "C" int32_t MI_AO_DisableChn(int32_t d, int32_t c) {
-  int32_t r;
-  fake_call("MI_AO_DisableChn", &r);
-  fake_mi_log("MI_AO_DisableChn %d %d -> %d", d, c, r);
-  return r;
-}
+extern "C" int32_t MI_AO_Enable(int32_t d) { return device_call("MI_AO_Enable", d); }
+extern "C" int32_t MI_AO_Disable(int32_t d) { return device_call("MI_AO_Disable", d); }
+extern "C" int32_t MI_AO_EnableChn(int32_t d, int32_t c) { return channel_call("MI_AO_EnableChn", d, c); }
+extern "C" int32_t MI_AO_DisableChn(int32_t d, int32_t c) { return channel_call("MI_AO_DisableChn", d, c); }
 
 extern "C" int32_t MI_AO_SendFrame(int32_t d, int32_t c, mi_ao_frame* f, int32_t timeout_ms) {
   int32_t r;
-  int injected = fake_call("MI_AO_SendFrame", &r);
-  if (!injected) {
+  if (!fake_call("MI_AO_SendFrame", &r)) {
     fake_mi_record_pcm(f->data, f->length);
     if (dev.sent_bytes == 0) dev.first_send = seconds();
     dev.sent_bytes += f->length;
@@ -116,8 +105,7 @@ extern "C" int32_t MI_AO_SendFrame(int32_t d, int32_t c, mi_ao_frame* f, int32_t
 
 extern "C" int32_t MI_AO_QueryChnStat(int32_t d, int32_t c, mi_ao_chn_state* s) {
   int32_t r;
-  int injected = fake_call("MI_AO_QueryChnStat", &r);
-  if (!injected) {
+  if (!fake_call("MI_AO_QueryChnStat", &r)) {
     uint32_t busy = busy_bytes();
     s->total = 6 * 4096;
     s->busy = busy;
@@ -129,24 +117,21 @@ extern "C" int32_t MI_AO_QueryChnStat(int32_t d, int32_t c, mi_ao_chn_state* s) 
 
 extern "C" int32_t MI_AO_GetVolume(int32_t d, int32_t* db) {
   int32_t r;
-  int injected = fake_call("MI_AO_GetVolume", &r);
-  if (!injected) *db = dev.volume;
+  if (!fake_call("MI_AO_GetVolume", &r)) *db = dev.volume;
   fake_mi_log("MI_AO_GetVolume %d -> %d", d, r);
   return r;
 }
 
 extern "C" int32_t MI_AO_SetVolume(int32_t d, int32_t db) {
   int32_t r;
-  int injected = fake_call("MI_AO_SetVolume", &r);
-  if (!injected) dev.volume = db;
+  if (!fake_call("MI_AO_SetVolume", &r)) dev.volume = db;
   fake_mi_log("MI_AO_SetVolume %d %d -> %d", d, db, r);
   return r;
 }
 
 extern "C" int32_t MI_AO_GetMute(int32_t d, uint8_t* mute) {
   int32_t r;
-  int injected = fake_call("MI_AO_GetMute", &r);
-  if (!injected) *mute = dev.mute;
+  if (!fake_call("MI_AO_GetMute", &r)) *mute = dev.mute;
   fake_mi_log("MI_AO_GetMute %d -> %d", d, r);
   return r;
 }
@@ -154,8 +139,7 @@ extern "C" int32_t MI_AO_GetMute(int32_t d, uint8_t* mute) {
 #ifndef FAKE_MI_NO_SET_MUTE
 extern "C" int32_t MI_AO_SetMute(int32_t d, uint8_t mute) {
   int32_t r;
-  int injected = fake_call("MI_AO_SetMute", &r);
-  if (!injected) dev.mute = mute;
+  if (!fake_call("MI_AO_SetMute", &r)) dev.mute = mute;
   fake_mi_log("MI_AO_SetMute %d %u -> %d", d, (unsigned)mute, r);
   return r;
 }
