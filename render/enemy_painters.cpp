@@ -8,6 +8,7 @@
 #include "render/backdrops.h"
 #include "render/draw_math.h"
 #include "render/enemy_colours.h"
+#include "render/enemy_shapes.h"
 #include "render/render_standins.h"
 #include "render/stroke_painters.h"
 

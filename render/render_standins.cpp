@@ -43,7 +43,4 @@ int32_t draw_standin_seen_lod;
 uint32_t lod_frames[3];
 uint32_t peak_guard_frames;
 
-u32 enemy_shape_colour(u32, u32, u32 colour) { return colour; }
-u32 draw_enemy_shape(const game_state*, const enemy_slot*, i32, f32, f32, f32, f32) { return 0; }
-
 void draw_hud_top_bar(const game_state*, screen_cache*, i32) {}

@@ -34,9 +34,5 @@ extern int32_t draw_standin_seen_lod;
 extern uint32_t lod_frames[3];
 extern uint32_t peak_guard_frames;
 
-// Enemy vector shapes: 1 when the enemy was handled by a vector look.
-u32 enemy_shape_colour(u32 night, u32 id, u32 colour);
-u32 draw_enemy_shape(const game_state* g, const enemy_slot* e, i32 coarse, f32 sx, f32 sy, f32 tx, f32 ty);
-
 // HUD top bar.
 void draw_hud_top_bar(const game_state* g, screen_cache* c, i32 battery);
