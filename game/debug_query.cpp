@@ -31,7 +31,8 @@
 #include "progress/achievements.h"
 #include "progress/banking.h"
 #include "progress/powerups.h"
-#include "progress/progress_standins.h"
+#include "progress/input_log.h"
+#include "progress/run_save.h"
 
 enum : u32 {
   SUB_KEY_MAX = 24,    // a sub-key's bytes, its NUL included

@@ -24,9 +24,11 @@
 #include "platform/raster_add.h"
 #include "platform/rumble.h"
 #include "progress/banking.h"
+#include "progress/input_log.h"
 #include "progress/meta_progress.h"
 #include "progress/powerups.h"
-#include "progress/progress_standins.h"
+#include "progress/run_image.h"
+#include "progress/run_save.h"
 
 enum : u32 { LIGHT_UNLOCK_BIT = 21, POOL_ITEMS = 0x1FFFFFu, LIGHT_COUNT = 4 };
 enum { SHOP_COLS = 6, SHOP_ROWS = 3, GEAR_COLS = 8, GEAR_ROWS = 4, GEAR_LAST_ROW_COLS = 5, ENEMY_COLS = 6 };

@@ -8,8 +8,8 @@
 #include "game/weapons.h"
 #include "platform/raster.h"
 #include "platform/rumble.h"
-#include "progress/progress_standins.h"
-#include "progress/run_save.h"
+#include "progress/run_image.h"
+#include "progress/save_requests.h"
 #include "render/render_standins.h"
 
 

@@ -17,7 +17,8 @@
 #include "game/run_end.h"
 #include "platform/raster.h"
 #include "platform/rumble.h"
-#include "progress/progress_standins.h"
+#include "progress/input_log.h"
+#include "progress/run_image.h"
 
 enum {
   READY_TICKS = 60, LEAD_TICKS = 16, DYING_TICKS = 90, RESULTS_KEY_TICK = 49, CHEST_KEY_TICK = 19,
@@ -61,8 +62,7 @@ static void fill_title_header(game_state* g) {
   std::memset(&g->sav, 0, sizeof g->sav);
   run_save_header* h = &g->sav;
   h->sav_serial = g->snap.snap_serial;
-  f32 ms = g->t * 1000.0f;
-  h->sav_t_ms = ms > 0.0f ? (ms < 4294967040.0f ? (u32)ms : 4294967040u) : 0;
+  h->sav_t_ms = run_elapsed_ms(g->t);
   h->sav_level = g->level;
   h->sav_kills = g->kills;
   h->sav_orb = g->orb;

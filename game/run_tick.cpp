@@ -342,7 +342,7 @@ void stasis_tick(game_state* g, f32 dt) {
   if (b->active && fx_banner_is_stasis(b)) {
     f32 up = std::ceil(g->stasis);
     int secs = up < 1.0e6f ? (int)up : 999999;
-    char text[sizeof b->text];
+    char text[sizeof b->text] = {};  // the bytes past the text are the record's too
     std::snprintf(text, sizeof text, "STASIS %d", secs);
     std::memcpy(b->text, text, sizeof text);
     if (running) {

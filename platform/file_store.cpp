@@ -130,6 +130,105 @@ int fsync_dir(const char* dir) {
   return os_files.close(fd);
 }
 
+// ---- Renames, removals and streamed writes -------------------------------------
+
+int file_rename(const char* dir, const char* from, const char* to) {
+  char a[FILE_STORE_PATH_MAX], b[FILE_STORE_PATH_MAX];
+  if (!path_fits(a, dir, from) || !path_fits(b, dir, to)) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  return os_files.rename(a, b);
+}
+
+int file_unlink(const char* dir, const char* name) {
+  char path[FILE_STORE_PATH_MAX];
+  if (!path_fits(path, dir, name)) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  return os_files.unlink(path);
+}
+
+int file_exists(const char* dir, const char* name) {
+  char path[FILE_STORE_PATH_MAX];
+  if (!path_fits(path, dir, name)) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  return access(path, F_OK);
+}
+
+int file_writer_open(file_writer* w, const char* dir, const char* tmp_name, const char* final_name) {
+  w->fd = -1;
+  w->err = 0;
+  if (!path_fits(w->tmp_path, dir, tmp_name) || !path_fits(w->final_path, dir, final_name)) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  // As in atomic_save: whatever sits at the temporary name goes, and the
+  // file is created afresh without following links.
+  os_files.unlink(w->tmp_path);
+  w->fd = os_files.open(w->tmp_path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (w->fd < 0) {
+    int e = errno;
+    os_files.unlink(w->tmp_path);
+    errno = e;
+    return -1;
+  }
+  return 0;
+}
+
+void file_writer_put(file_writer* w, const void* data, u32 n) {
+  const u8* p = (const u8*)data;
+  while (!w->err && n > 0) {
+    ssize_t got = os_files.write(w->fd, p, n);
+    if (got <= 0) {
+      w->err = got == 0 ? EIO : errno;
+      break;
+    }
+    p += got;
+    n -= (u32)got;
+  }
+}
+
+int file_writer_finish(file_writer* w) {
+  if (os_files.close(w->fd) != 0 && !w->err) w->err = errno;
+  w->fd = -1;
+  if (!w->err && os_files.rename(w->tmp_path, w->final_path) != 0) w->err = errno;
+  if (!w->err) return 0;
+  int e = w->err;
+  os_files.unlink(w->tmp_path);
+  errno = e;
+  return -1;
+}
+
+int file_read_lines(const char* path, char* buf, u32 cap, int (*each)(void* ctx, char* line), void* ctx) {
+  FILE* f = fopen(path, "rbe");
+  if (!f) return -1;
+  int result = 0;
+  u32 len = 0;
+  for (;;) {
+    int c = getc(f);
+    if (c == EOF || c == '\n') {
+      if (c == EOF && len == 0) break;
+      buf[len] = 0;
+      len = 0;
+      result = each(ctx, buf);
+      if (result != 0 || c == EOF) break;
+      continue;
+    }
+    if (len + 1 >= cap) {
+      result = FILE_LINE_TOO_LONG;
+      break;
+    }
+    buf[len++] = (char)c;
+  }
+  if (result == 0 && ferror(f)) result = -2;
+  fclose(f);
+  return result;
+}
+
 int hex_digit_value(int c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;

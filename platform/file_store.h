@@ -62,5 +62,38 @@ int parse_number(const char* token, int base, int max_digits, u32* out);
 
 int hex_digit_value(int c);
 
+// ---- Renames, removals and streamed writes in a directory --------------------
+// All but file_exists make their file calls through os_files.
+
+// 0, or -1 with errno (ENAMETOOLONG for a path that does not fit).
+int file_rename(const char* dir, const char* from, const char* to);
+int file_unlink(const char* dir, const char* name);
+// 0 when dir/name exists, else -1 with errno (ENOENT when it does not).
+int file_exists(const char* dir, const char* name);
+
+// A file written piece by piece under a temporary name and renamed into
+// place when finished, without sync or backup. The first failure is kept;
+// finishing after one removes the temporary file.
+struct file_writer {
+  int fd;
+  int err;  // errno of the first failed call, 0 while none
+  char tmp_path[FILE_STORE_PATH_MAX];
+  char final_path[FILE_STORE_PATH_MAX];
+};
+// 0, or -1 with errno when the temporary file cannot be created.
+int file_writer_open(file_writer* w, const char* dir, const char* tmp_name, const char* final_name);
+void file_writer_put(file_writer* w, const void* data, u32 n);
+// Closes and renames: 0, or -1 with errno of the first failure and no
+// temporary file left.
+int file_writer_finish(file_writer* w);
+
+// Reads path line by line into buf (cap bytes, NUL-terminated, without the
+// "\n"); each(ctx, line) for every line, the last one even without a line
+// end. 0 at the end of the file; each's first non-zero result; -1 when the
+// file cannot be opened; -2 on a read error; FILE_LINE_TOO_LONG for a line
+// of cap bytes or more.
+enum { FILE_LINE_TOO_LONG = -3 };
+int file_read_lines(const char* path, char* buf, u32 cap, int (*each)(void* ctx, char* line), void* ctx);
+
 // atomic_save and fsync_dir make their file calls through os_files
 // (platform/os_seam.h), where the save-fault harness can fail them.

@@ -31,6 +31,7 @@
 #include "game/game_state.h"
 #include "game/game_step.h"
 #include "platform/bench.h"
+#include "platform/build_number.h"
 #include "platform/display.h"
 #include "platform/frame_types.h"
 #include "platform/game_dir.h"
@@ -43,7 +44,6 @@
 #include "render/render_standins.h"
 
 static const char game_id[] = "kolvarine";
-enum : uint32_t { BUILD_NUMBER = 2796338494u };
 enum : long { FRAME_NS = 16666666, NS_PER_SECOND = 1000000000 };
 enum { RENDER_RING = 120 };
 static const uint32_t SEED_MIX = 0x9E3779B1u;  // spreads each clock's seconds over the seed's bits

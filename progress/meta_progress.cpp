@@ -10,7 +10,6 @@
 #include "game/loadout.h"
 #include "game/game_state.h"
 #include "platform/file_store.h"
-#include "platform/os_seam.h"
 
 static const char meta_magic[] = "KOLVARINE 1";
 static const char meta_txt[] = "meta.txt";
@@ -333,16 +332,6 @@ void meta_load(const char* dir, meta_progress* out) {
 
 enum meta_file_state { META_ABSENT, META_VALID, META_DAMAGED };
 
-static int rename_in(const char* dir, const char* from, const char* to) {
-  char a[FILE_STORE_PATH_MAX], b[FILE_STORE_PATH_MAX];
-  int na = path_join(a, sizeof a, dir, from), nb = path_join(b, sizeof b, dir, to);
-  if (na < 0 || nb < 0 || na >= (int)sizeof a || nb >= (int)sizeof b) {
-    errno = ENAMETOOLONG;
-    return -1;
-  }
-  return os_files.rename(a, b);
-}
-
 // Prints the failure line and returns -1 with errno as the failing call left it.
 static int save_failed(const char* what, int e) {
   std::printf("meta: %s failed: %s; meta.txt not saved\n", what, std::strerror(e));
@@ -362,7 +351,7 @@ int meta_save(const char* dir, const meta_progress* in) {
   // the newest record: it becomes meta.txt before anything is rotated.
   if (state != META_VALID && read_valid(dir, meta_tmp, nullptr)) {
     if (state == META_DAMAGED) {
-      if (rename_in(dir, meta_txt, meta_bad) != 0) {
+      if (file_rename(dir, meta_txt, meta_bad) != 0) {
         int e = errno;
         std::printf("meta: cannot rename meta.txt to meta.bad: %s; not saving\n", std::strerror(e));
         errno = e;
@@ -370,7 +359,7 @@ int meta_save(const char* dir, const meta_progress* in) {
       }
       std::printf("meta: meta.txt was damaged; kept as meta.bad\n");
     }
-    if (rename_in(dir, meta_tmp, meta_txt) == 0) {
+    if (file_rename(dir, meta_tmp, meta_txt) == 0) {
       std::printf("meta: promoted meta.tmp to meta.txt\n");
       state = META_VALID;
     } else {

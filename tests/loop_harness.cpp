@@ -155,8 +155,8 @@ void loop_run(loop_harness* h, std::vector<std::string> args) {
   feed_frame(0);
   // The saves go to a directory of their own, never beside the test program.
   temp_dir game_dir;
-  os.game_dir = game_dir.path.c_str();
-  if (!h->helper.empty()) symlink(h->helper.c_str(), game_dir.at("kolvarine-audio").c_str());
+  os.game_dir = h->game_dir.empty() ? game_dir.path.c_str() : h->game_dir.c_str();
+  if (!h->helper.empty()) symlink(h->helper.c_str(), (std::string(os.game_dir) + "/kolvarine-audio").c_str());
   // The motor and cpufreq see an empty tree of their own, never the real /sys.
   char sysfs[] = "/tmp/kv_loop_sysfs_XXXXXX";
   ASSERT_NE(mkdtemp(sysfs), nullptr);

@@ -33,6 +33,7 @@ struct loop_harness {
   std::map<int, int64_t> gap_ms;                  // frame -> extra clock jump before it
   int max_frames = 200;                           // safety stop: SIGTERM-like end
   std::function<void(int frame)> on_frame;        // called before each frame from 1 on
+  std::string game_dir;  // where the game keeps its files; empty: a scratch directory of the run's own
   std::string helper;                             // a program put in the game directory as its audio helper
   // Observed.
   std::vector<uint8_t> fb;  // the mapping

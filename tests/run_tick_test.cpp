@@ -42,6 +42,22 @@ struct run_fixture {
   }
 };
 
+// Leaves a pattern in the stack below the caller, where the next call's
+// locals will lie, so that a local left unset shows up as 0xA5 bytes.
+__attribute__((noinline)) void dirty_stack() {
+  volatile unsigned char junk[16384];
+  for (unsigned char& b : const_cast<unsigned char(&)[16384]>(junk)) b = 0xA5;
+}
+
+// The bytes of a text field after its text: the record is saved and hashed
+// byte for byte, so they must be zero.
+bool text_padded(const u8* text, size_t size) {
+  size_t n = strnlen((const char*)text, size);
+  for (size_t i = n; i < size; i++)
+    if (text[i] != 0) return false;
+  return true;
+}
+
 }  // namespace
 
 TEST(run_tick, movement_from_rest_release_and_anchor) {
@@ -385,7 +401,8 @@ TEST(run_tick, parallax_scrolls_wrap_and_stop_in_stasis) {
 // shown "STASIS " banner with the seconds left rounded up and keeps it from
 // fading; when stasis runs out it fades within 24 ticks and the queued
 // "STASIS " banners are dropped; a queued one whose turn comes after stasis
-// is skipped, while stasis runs it shows.
+// is skipped, while stasis runs it shows. A rewritten text leaves nothing of
+// the stack behind it.
 TEST(run_tick, stasis_banner) {
   struct banner_check {
     u32 ticks;           // stepped before the check; 0 ends the list
@@ -445,8 +462,12 @@ TEST(run_tick, stasis_banner) {
     u32 at = 0;
     for (const banner_check& k : c.checks) {
       if (k.ticks == 0) break;
-      f.steps(k.ticks);
+      for (u32 i = 0; i < k.ticks; i++) {
+        dirty_stack();
+        f.step();
+      }
       at += k.ticks;
+      EXPECT_TRUE(text_padded(g->banner.text, sizeof g->banner.text)) << "tick " << at;
       const char* shown = g->banner.active ? (const char*)g->banner.text : "";
       EXPECT_STREQ(shown, k.shown) << "tick " << at;
       EXPECT_EQ(g->minor_qn, k.queued) << "tick " << at;

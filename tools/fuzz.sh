@@ -13,7 +13,7 @@ cmake --build build-fuzz -j"$jobs"
 rm -rf build-fuzz/corpus
 mkdir -p build-fuzz/findings
 build-fuzz/fuzz_seeds build-fuzz/corpus
-for t in meta_parse checksum rumble_settings audio_settings status_pipe helper_input debug_query; do
+for t in meta_parse checksum rumble_settings audio_settings status_pipe helper_input debug_query run_image run_record; do
   echo "fuzz: $t for ${secs} s"
   build-fuzz/fuzz_$t -max_total_time="$secs" -print_final_stats=1 -rss_limit_mb=2048 \
     -artifact_prefix=build-fuzz/findings/"$t"- build-fuzz/corpus/"$t" 2>build-fuzz/"$t".log ||

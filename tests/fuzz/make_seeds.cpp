@@ -2,8 +2,9 @@
 // meta.txt texts of a few records, settings.rumble files of each level,
 // settings.audio files of a few value sets and one of the older version, the
 // first two as checksum inputs, status records as the audio helper sends
-// them, the helper's input around its edges, and debug keys of each kind.
-// Usage: fuzz_seeds OUT_DIR
+// them, the helper's input around its edges, debug keys of each kind; run
+// scenes from real nights with their spans, and last_run.rec files of those
+// runs. Usage: fuzz_seeds OUT_DIR
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -11,9 +12,14 @@
 
 #include "audio/audio_settings.h"
 #include "audio_helper/status_record.h"
+#include "game/game_flow.h"
+#include "game/game_step.h"
 #include "platform/file_store.h"
 #include "platform/rumble.h"
+#include "progress/input_log.h"
 #include "progress/meta_progress.h"
+#include "progress/run_record.h"
+#include "progress/run_save.h"
 
 static int put(const std::string& path, const std::string& bytes) {
   FILE* f = std::fopen(path.c_str(), "wb");
@@ -39,6 +45,64 @@ static std::string meta_text(const meta_progress& m) {
   return std::string(buf, len);
 }
 
+// A player who moves, anchors, fires NOVAs and takes offers and chests.
+static uint32_t keys_of(uint32_t t) {
+  static const uint32_t dirs[4] = {KEY_BIT_RIGHT, KEY_BIT_DOWN | KEY_BIT_LEFT, KEY_BIT_UP, KEY_BIT_LEFT | KEY_BIT_B};
+  uint32_t down = dirs[(t / 17) % 4];
+  uint32_t pressed = t % 7 == 3 ? (uint32_t)KEY_BIT_A : t % 29 == 11 ? (uint32_t)KEY_BIT_X : 0u;
+  return key_word((key_mask)(down | pressed), (key_mask)pressed);
+}
+
+// The run_image input of a record: its scene, night, NEW GAME + and no-NOVA
+// clear, and the recorder's spans.
+static std::string scene_seed(const game_state* g) {
+  std::string s((const char*)g + GAME_RUN_PART_AT, GAME_RUN_PART_SIZE);
+  s += (char)g->stage;
+  s += (char)g->ng_plus;
+  s += (char)g->no_nova_clear;
+  const input_recorder* r = input_recorder_get();
+  s.append((const char*)r->spans, (size_t)r->count * sizeof(input_span));
+  return s;
+}
+
+// Nights played from a few points of their clocks: the start, THE WARDEN,
+// a crossing, a boss, dawn and its ECLIPSE.
+static int run_seeds(const std::string& out) {
+  struct seed_run {
+    uint32_t seed, light, mode, night;
+    float tl;
+    uint32_t god, ticks;
+  } runs[] = {
+      {0xC0FFEEu, 0, 0, 0, 0.0f, 0, 300},   {0x51DEu, 1, 1, 1, 295.0f, 1, 500}, {77u, 3, 1, 3, 445.0f, 1, 600},
+      {0xFACEu, 0, 0, 4, 592.0f, 1, 600},   {31337u, 1, 0, 2, 885.0f, 1, 1400},
+  };
+  static game_state g;
+  std::string scratch = out + "/scratch";
+  int k = 0;
+  for (const seed_run& r : runs) {
+    game_init(&g, nullptr, START_NO_SAVE);
+    g.start_flags |= START_ALL_NIGHTS;
+    start_run_from_charsel(&g, r.seed, r.light, r.mode, r.night);
+    g.god = r.god;
+    g.tl = r.tl;
+    g.t = r.mode ? r.tl / 2.0f : r.tl;
+    g.xp = 60.0f;
+    frame_info frame = {r.seed, 20240101};
+    for (uint32_t t = 0; t < r.ticks; t++) {
+      game_step(&g, &frame, keys_of(t));
+      if (t == r.ticks / 2) record_resume_marker();  // as a continued run has
+    }
+    put(out + "/run_image/night_" + std::to_string(k), scene_seed(&g));
+    run_save_init(scratch.c_str());
+    if (write_run_record(&g) != 0) return 1;
+    std::string rec = slurp(scratch + "/last_run.rec");
+    if (rec.empty()) return 1;
+    put(out + "/run_record/night_" + std::to_string(k), rec);
+    k++;
+  }
+  return 0;
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: fuzz_seeds OUT_DIR\n");
@@ -46,7 +110,7 @@ int main(int argc, char** argv) {
   }
   std::string out = argv[1];
   for (const char* d : {"", "/meta_parse", "/checksum", "/rumble_settings", "/audio_settings", "/status_pipe",
-                        "/helper_input", "/debug_query", "/scratch"})
+                        "/helper_input", "/debug_query", "/scratch", "/run_image", "/run_record"})
     mkdir((out + d).c_str(), 0755);
 
   meta_progress recs[4];
@@ -185,5 +249,6 @@ int main(int argc, char** argv) {
     b += d.key;
     put(out + "/debug_query/key_" + std::to_string(k++), b);
   }
+  if (run_seeds(out) != 0) return 1;
   return 0;
 }
