@@ -162,9 +162,98 @@ static void already_banked(const char* dir, u32 file, u32 serial, u32 banked, in
   remove_save_file(dir, name);
 }
 
-// The chosen file is the suspended run; the damaged and older-version files
-// beside it go aside before any checkpoint could rotate them away, and a
-// run continued from run.tmp becomes run.sav.
+// The damaged and older-version files beside the chosen one go aside before
+// any checkpoint could rotate them away.
+static void keep_aside_beside_valid(const char* dir, u32 older) {
+  keep_damaged_in(dir);
+  if (!older) return;
+  if (run_save.older_index < RUN_FILES) {
+    run_save.older_mask = older;
+    move_older_aside_in(dir);
+    std::printf("save: suspended run of an older version renamed to run.old\n");
+  } else {
+    run_save.older_other_mask = older;
+    protect_older_in(dir);
+  }
+}
+
+// The older-version files seen so far: their mask, serials and the first
+// one's header.
+struct older_seen {
+  u32 mask;
+  u32 serial[RUN_FILES];
+  run_save_header first;
+};
+
+enum file_scan { SCAN_MISSING, SCAN_NOT_OFFERED, SCAN_VALID };
+
+// Reads one run file into the image and deals with what is not offered: a
+// damaged file joins the damaged mask, an already banked one goes as
+// already_banked says, an older version's is noted. Behind the chosen file
+// (behind = 1) a valid file is left as it is.
+static file_scan scan_file(game_state* g, const char* dir, u32 i, int behind, i32* size, run_save_header* h,
+                           older_seen* older) {
+  const char* name = run_file_names[i];
+  i32 n = read_whole_file(dir, name, run_image_bytes(), RUN_IMAGE_CAP);
+  *size = n;
+  if (n == -1) return SCAN_MISSING;
+  if (n < 0) {
+    print_damaged(i, "unreadable");
+    return SCAN_NOT_OFFERED;
+  }
+  int check = run_image_check((u32)n, h);
+  if (check == RUN_IMAGE_DAMAGED) {
+    print_damaged(i, "checksum, length or header");
+    return SCAN_NOT_OFFERED;
+  }
+  if (behind && check == RUN_IMAGE_VALID) return SCAN_NOT_OFFERED;
+  if (h->sav_serial <= g->meta.banked) {
+    already_banked(dir, i, h->sav_serial, g->meta.banked, check == RUN_IMAGE_OLDER);
+    return SCAN_NOT_OFFERED;
+  }
+  if (check == RUN_IMAGE_OLDER) {
+    older->mask |= bit(i);
+    older->serial[i] = h->sav_serial;
+    if (i == RUN_TMP) return SCAN_NOT_OFFERED;
+    std::printf("save: %s holds run %u from an older version (SCENE_LAYOUT %08x, scene %u bytes; this build %08x, "
+                "%u bytes)\n",
+                name, h->sav_serial, h->sav_layout, h->sav_scene_size, (unsigned)RUN_SCENE_LAYOUT,
+                (unsigned)RUN_SCENE_SIZE);
+    if (run_save.older_index == RUN_FILES) {
+      run_save.older_index = i;
+      older->first = *h;
+    }
+    return SCAN_NOT_OFFERED;
+  }
+  return SCAN_VALID;
+}
+
+// The files behind the chosen one are only looked at, so that a damaged or
+// older one is kept aside like one before it. Their reads overwrite the
+// image, which is read again from the chosen file; a file that no longer
+// reads back the same is treated as damaged.
+static void scan_files_behind(game_state* g, const char* dir, u32 chosen) {
+  older_seen later;
+  std::memset(&later, 0, sizeof later);
+  int overwritten = 0;
+  for (u32 i = chosen + 1; i < RUN_FILES; i++) {
+    run_save_header h;
+    i32 n;
+    if (scan_file(g, dir, i, 1, &n, &h, &later) != SCAN_MISSING) overwritten = 1;
+  }
+  keep_aside_beside_valid(dir, later.mask);
+  if (!overwritten) return;
+  run_save_header h;
+  i32 n = read_whole_file(dir, run_file_names[run_save.image_file], run_image_bytes(), RUN_IMAGE_CAP);
+  if (n >= 0 && (u32)n == run_save.size && run_image_check((u32)n, &h) == RUN_IMAGE_VALID &&
+      h.sav_head_hash == g->sav.sav_head_hash)
+    return;
+  g->sav_state = 0;
+  run_save_image_damaged(g, "unreadable");
+}
+
+// The chosen file is the suspended run; the files beside it are kept aside
+// as needed, and a run continued from run.tmp becomes run.sav.
 static void take_valid(game_state* g, const char* dir, u32 file, u32 size, const run_save_header* h, u32 older) {
   g->sav = *h;
   g->sav_bak = file;
@@ -177,17 +266,7 @@ static void take_valid(game_state* g, const char* dir, u32 file, u32 size, const
   std::printf("save: %s holds run %u (%u:%02u, LV %u); CONTINUE%s\n", run_file_names[file], h->sav_serial,
               h->sav_t_ms / MS_PER_MINUTE, h->sav_t_ms / MS_PER_SECOND % SECONDS_PER_MINUTE, h->sav_level,
               from[file]);
-  keep_damaged_in(dir);
-  if (older) {
-    if (run_save.older_index < RUN_FILES) {
-      run_save.older_mask = older;
-      move_older_aside_in(dir);
-      std::printf("save: suspended run of an older version renamed to run.old\n");
-    } else {
-      run_save.older_other_mask = older;
-      protect_older_in(dir);
-    }
-  }
+  keep_aside_beside_valid(dir, older);
   if (file == RUN_TMP) {
     if (file_rename(dir, run_file_names[RUN_TMP], run_file_names[RUN_SAV]) == 0) {
       run_save.image_file = RUN_SAV;
@@ -212,58 +291,31 @@ void load_suspended_run(game_state* g, const char* dir) {
   run_save.older_pending = 0;
   if (!dir) return;
 
-  u32 older = 0, older_serial[RUN_FILES] = {0, 0, 0};
-  run_save_header first_older;
-  std::memset(&first_older, 0, sizeof first_older);
-  for (u32 i = 0; i < RUN_FILES; i++) {
-    const char* name = run_file_names[i];
-    i32 n = read_whole_file(dir, name, run_image_bytes(), RUN_IMAGE_CAP);
-    if (n == -1) continue;
-    if (n < 0) {
-      print_damaged(i, "unreadable");
-      continue;
-    }
+  older_seen before;
+  std::memset(&before, 0, sizeof before);
+  u32 chosen = RUN_FILES;
+  for (u32 i = 0; i < RUN_FILES && chosen == RUN_FILES; i++) {
     run_save_header h;
-    int check = run_image_check((u32)n, &h);
-    if (check == RUN_IMAGE_DAMAGED) {
-      print_damaged(i, "checksum, length or header");
-      continue;
-    }
-    if (h.sav_serial <= g->meta.banked) {
-      already_banked(dir, i, h.sav_serial, g->meta.banked, check == RUN_IMAGE_OLDER);
-      continue;
-    }
-    if (check == RUN_IMAGE_OLDER) {
-      older |= bit(i);
-      older_serial[i] = h.sav_serial;
-      if (i == RUN_TMP) continue;
-      std::printf("save: %s holds run %u from an older version (SCENE_LAYOUT %08x, scene %u bytes; this build %08x, "
-                  "%u bytes)\n",
-                  name, h.sav_serial, h.sav_layout, h.sav_scene_size, (unsigned)RUN_SCENE_LAYOUT,
-                  (unsigned)RUN_SCENE_SIZE);
-      if (run_save.older_index == RUN_FILES) {
-        run_save.older_index = i;
-        first_older = h;
-      }
-      continue;
-    }
-    take_valid(g, dir, i, (u32)n, &h, older);
-    break;
+    i32 n;
+    if (scan_file(g, dir, i, 0, &n, &h, &before) != SCAN_VALID) continue;
+    chosen = i;
+    take_valid(g, dir, i, (u32)n, &h, before.mask);
+    scan_files_behind(g, dir, i);
   }
 
-  if (g->sav_state == 0) {
+  if (chosen == RUN_FILES) {
     if (run_save.older_index < RUN_FILES) {
       keep_damaged_in(dir);
-      u32 serial = older_serial[run_save.older_index];
+      u32 serial = before.serial[run_save.older_index];
       for (u32 i = 0; i < RUN_FILES; i++)
-        if ((older & bit(i)) && older_serial[i] == serial) run_save.older_mask |= bit(i);
-      run_save.older_other_mask = older & ~run_save.older_mask;
-      g->sav = first_older;
+        if ((before.mask & bit(i)) && before.serial[i] == serial) run_save.older_mask |= bit(i);
+      run_save.older_other_mask = before.mask & ~run_save.older_mask;
+      g->sav = before.first;
       g->sav_bak = run_save.older_index;
       g->sav_state = 2;
       g->title_msg = 2;
     } else {
-      run_save.older_other_mask = older;
+      run_save.older_other_mask = before.mask;
       if (run_save.damaged_mask) no_run_loads(g);
     }
   }

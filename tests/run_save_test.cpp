@@ -56,17 +56,31 @@ std::unique_ptr<game_state> title_record(u32 banked) {
 
 // File states: M missing, V valid run 7, W valid run 9, D damaged, O older
 // version of run 7, P older version of run 9, U unreadable.
-void lay(const temp_dir& d, const char* name, char state) {
-  std::string path = d.at(name);
+// Returns the bytes written, empty for M and U.
+std::string lay(const temp_dir& d, const char* name, char state) {
+  std::string path = d.at(name), bytes;
   switch (state) {
-    case 'V': write_text(path, run_file(7, 150)); break;
-    case 'W': write_text(path, run_file(9, 40)); break;
-    case 'D': write_text(path, damaged_file(7, 150)); break;
-    case 'O': write_text(path, older_file(7, 150)); break;
-    case 'P': write_text(path, older_file(9, 40)); break;
+    case 'V': bytes = run_file(7, 150); break;
+    case 'W': bytes = run_file(9, 40); break;
+    case 'D': bytes = damaged_file(7, 150); break;
+    case 'O': bytes = older_file(7, 150); break;
+    case 'P': bytes = older_file(9, 40); break;
     case 'U': mkdir(path.c_str(), 0755); break;
     default: break;
   }
+  if (!bytes.empty()) write_text(path, bytes);
+  return bytes;
+}
+
+// The contents of the regular files in a directory.
+std::vector<std::string> contents_in(const std::string& dir) {
+  std::vector<std::string> out;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d))
+      if (e->d_type == DT_REG) out.push_back(read_text(dir + "/" + e->d_name));
+    closedir(d);
+  }
+  return out;
 }
 
 const char continue7_sav[] = "save: run.sav holds run 7 (1:15, LV 3); CONTINUE\n";
@@ -159,15 +173,42 @@ const choice_row choice_rows[] = {
     {"VMM", 5, 1, 1, 0, 0, 0, 0, continue7_sav, "run.sav"},
     {"MMW", 5, 1, 1, 2, 0, 0, 300, std::string(continue9_bak) + pending7_banked, "run.bak"},
     {"OMM", 5, 1, 2, 0, 2, 0, 0, older7_sav, "run.sav"},
+    // Damaged and older-version files behind the chosen one go aside too,
+    // before a checkpoint rotates run.sav onto run.bak or writes run.tmp.
+    {"VMO", 5, 0, 1, 0, 0, 0, 0,
+     std::string(continue7_sav) + older7_bak +
+         "save: run.bak renamed to run.old\nsave: suspended run of an older version renamed to run.old\n",
+     "run.old,run.sav"},
+    {"VMD", 5, 0, 1, 0, 0, 0, 0, std::string(continue7_sav) + damaged_bak + "save: run.bak renamed to run.bad\n",
+     "run.bad,run.sav"},
+    {"VMU", 5, 0, 1, 0, 0, 0, 0,
+     std::string(continue7_sav) + "save: run.bak is damaged (unreadable)\nsave: run.bak renamed to run.bad\n",
+     "run.bad,run.sav"},
+    {"VOM", 5, 0, 1, 0, 0, 0, 0, std::string(continue7_sav) + "save: run.tmp renamed to run.tmp.old\n",
+     "run.sav,run.tmp.old"},
+    {"VOD", 5, 0, 1, 0, 0, 0, 0,
+     std::string(continue7_sav) + damaged_bak +
+         "save: run.bak renamed to run.bad\nsave: run.tmp renamed to run.tmp.old\n",
+     "run.bad,run.sav,run.tmp.old"},
+    // A damaged run.tmp is the leftover of an interrupted save: left as it is.
+    {"VDM", 5, 0, 1, 0, 0, 0, 0, continue7_sav, "run.sav,run.tmp"},
+    {"WMO", 7, 0, 1, 0, 0, 0, 0,
+     "save: run.sav holds run 9 (1:15, LV 3); CONTINUE\nsave: run.bak holds run 7 from an older version, already "
+     "banked (banked 7); kept unloaded\nsave: run.bak renamed to run.old\n",
+     "run.old,run.sav"},
+    {"MVP", 5, 0, 1, 1, 0, 0, 0,
+     "save: run.tmp holds run 7 (1:15, LV 3); CONTINUE from run.tmp\nsave: promoted run.tmp to run.sav\n" +
+         std::string(older9_bak) +
+         "save: run.bak renamed to run.old\nsave: suspended run of an older version renamed to run.old\n",
+     "run.old,run.sav"},
 };
 
 TEST(run_save, which_file_loads) {
   for (const choice_row& r : choice_rows) {
     SCOPED_TRACE(std::string(r.files) + " banked " + std::to_string(r.banked) + (r.pending ? " pending" : ""));
     temp_dir d;
-    lay(d, "run.sav", r.files[0]);
-    lay(d, "run.tmp", r.files[1]);
-    lay(d, "run.bak", r.files[2]);
+    std::string laid[RUN_FILES];
+    for (u32 i = 0; i < RUN_FILES; i++) laid[i] = lay(d, run_file_names[i], r.files[i]);
     auto g = title_record(r.banked);
     if (r.pending) {
       g->meta.pending = 1;
@@ -202,6 +243,21 @@ TEST(run_save, which_file_loads) {
       std::memset(live.get(), 0, sizeof *live);
       EXPECT_EQ(run_image_restore(live.get()), 0);
       EXPECT_EQ(live->snap.snap_serial, g->sav.sav_serial);
+      // After a checkpoint every damaged or older-version file still
+      // exists under some name (a damaged run.tmp aside).
+      live->meta = g->meta;
+      run_image_build(live.get());
+      live->io_req |= IO_CHECKPOINT | IO_DURABLE;
+      CaptureStdout();
+      process_save_requests(live.get());
+      GetCapturedStdout();
+      const std::vector<std::string> left = contents_in(d.path);
+      for (u32 i = 0; i < RUN_FILES; i++) {
+        char state = r.files[i];
+        if (state == 'O' || state == 'P' || (state == 'D' && i != RUN_TMP)) {
+          EXPECT_NE(std::find(left.begin(), left.end(), laid[i]), left.end()) << run_file_names[i] << " lost";
+        }
+      }
     }
   }
 }
