@@ -70,26 +70,20 @@ static f32 unit(u32* x) { return (f32)(draw(x) >> 8) * (1.0f / 16777216.0f); }
 // A pick 0..n-1 from the top bits of a draw.
 static u32 pick(u32* x, u32 n) { return (u32)(((u64)draw(x) * n) >> 32); }
 
-static void k_stamp_small(u32* x, u32) {
-  i32 r = (i32)(draw(x) >> 30) + 2;
-  f32 cx = 40 + 560 * unit(x), cy = 80 + 360 * unit(x);
-  stamp(r, 0xFF8A3A, cx, cy, 0.6f);
+// One stamp, small (radius 2..5) or large (4..23), centred in the box from
+// (x0, y0) of w by h: the radius is drawn first, then the centre.
+static void stamp_in_box(u32* x, int large, f32 x0, f32 y0, f32 w, f32 h) {
+  i32 r = large ? (i32)pick(x, 20) + 4 : (i32)(draw(x) >> 30) + 2;
+  f32 cx = x0 + w * unit(x), cy = y0 + h * unit(x);
+  if (large)
+    stamp(r, 0x37E0FF, cx, cy, 0.5f);
+  else
+    stamp(r, 0xFF8A3A, cx, cy, 0.6f);
 }
-static void k_stamp_large(u32* x, u32) {
-  i32 r = (i32)pick(x, 20) + 4;
-  f32 cx = 40 + 560 * unit(x), cy = 80 + 360 * unit(x);
-  stamp(r, 0x37E0FF, cx, cy, 0.5f);
-}
-static void k_stamp_small_cache(u32* x, u32) {
-  i32 r = (i32)(draw(x) >> 30) + 2;
-  f32 cx = 300 + 64 * unit(x), cy = 200 + 64 * unit(x);
-  stamp(r, 0xFF8A3A, cx, cy, 0.6f);
-}
-static void k_stamp_large_cache(u32* x, u32) {
-  i32 r = (i32)pick(x, 20) + 4;
-  f32 cx = 300 + 40 * unit(x), cy = 200 + 40 * unit(x);
-  stamp(r, 0x37E0FF, cx, cy, 0.5f);
-}
+static void k_stamp_small(u32* x, u32) { stamp_in_box(x, 0, 40, 80, 560, 360); }
+static void k_stamp_large(u32* x, u32) { stamp_in_box(x, 1, 40, 80, 560, 360); }
+static void k_stamp_small_cache(u32* x, u32) { stamp_in_box(x, 0, 300, 200, 64, 64); }
+static void k_stamp_large_cache(u32* x, u32) { stamp_in_box(x, 1, 300, 200, 40, 40); }
 static void k_shade(u32* x, u32) {
   i32 r = (i32)pick(x, 20) + 4;
   f32 cx = 40 + 560 * unit(x), cy = 80 + 360 * unit(x);

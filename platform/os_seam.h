@@ -5,6 +5,11 @@
 #include <sys/types.h>
 #include <ctime>
 
+// Clocks and files reach past 2038 and 2 GiB on the 32-bit handheld too: the
+// build asks glibc for 64-bit time_t and off_t everywhere.
+static_assert(sizeof(time_t) == 8, "time_t must be 64 bits (build with -D_TIME_BITS=64)");
+static_assert(sizeof(off_t) == 8, "off_t must be 64 bits (build with -D_FILE_OFFSET_BITS=64)");
+
 struct os_seam {
   const char* fb_path;       // "/dev/fb0"
   const char* input_path;    // "/dev/input/event0"

@@ -16,8 +16,10 @@
 #endif
 
 // Four-lane vectors in GCC's generic vector syntax: one source that becomes
-// SSE2 on the host and NEON on the handheld. Float lanes run the very same
-// IEEE operations as the scalar code, so both paths give the same pixels.
+// SSE2 on the host and, for integer lanes, NEON on the handheld. Float lanes
+// run the very same IEEE operations as the scalar code, so both paths give
+// the same pixels; the handheld's float kernels are NEON intrinsics (glow_4px
+// and floor_v4 say why).
 typedef float v4f __attribute__((vector_size(16)));
 typedef int32_t v4i __attribute__((vector_size(16)));
 typedef uint32_t v4u __attribute__((vector_size(16)));
@@ -217,6 +219,58 @@ void add_square(i32 x, i32 y, i32 size, u32 colour) {
 // ---------------------------------------------------------------------------
 // Glow
 
+// The glow's rule for the four pixels from column px on, d pointing at the
+// first: the scalar code's operations, in its order, lane by lane.
+#if defined(__ARM_NEON)
+// GCC keeps f32 vector-extension code on the scalar VFP unit for ARMv7 (NEON
+// flushes denormals to zero, which IEEE code must not), so the handheld's
+// kernel is written in NEON intrinsics, with separate multiplies and adds.
+// The flushing cannot change a pixel here: the vector path's bounds on r, cx
+// and cy keep dx, t and t * t zero or normal, and a colour value below the
+// smallest normal float truncates to channel 0 whether flushed or not.
+static inline uint32x4_t glow_channel4(float32x4_t v) {
+  const float32x4_t zero = vdupq_n_f32(0.0f), top = vdupq_n_f32(255.0f);
+  v = vbslq_f32(vcgtq_f32(v, zero), v, zero);  // NaN and <= 0 give 0
+  v = vbslq_f32(vcltq_f32(v, top), v, top);
+  return vreinterpretq_u32_s32(vcvtq_s32_f32(v));  // truncates, as the scalar cast
+}
+
+static inline void glow_4px(u32* d, i32 px, f32 cx, f32 dy2, f32 q, f32 crk, f32 cgk, f32 cbk) {
+  static const int32_t lane[4] = {0, 1, 2, 3};
+  float32x4_t fx = vcvtq_f32_s32(vaddq_s32(vld1q_s32(lane), vdupq_n_s32(px)));
+  float32x4_t dx = vsubq_f32(vaddq_f32(fx, vdupq_n_f32(0.5f)), vdupq_n_f32(cx));
+  float32x4_t d2 = vaddq_f32(vmulq_f32(dx, dx), vdupq_n_f32(dy2));
+  float32x4_t t = vsubq_f32(vdupq_n_f32(1.0f), vmulq_f32(d2, vdupq_n_f32(q)));
+  uint32x4_t live = vcgtq_f32(t, vdupq_n_f32(0.0f));
+  float32x4_t t2 = vmulq_f32(t, t);
+  uint32x4_t add = vorrq_u32(vorrq_u32(vshlq_n_u32(glow_channel4(vmulq_f32(vdupq_n_f32(crk), t2)), 16),
+                                       vshlq_n_u32(glow_channel4(vmulq_f32(vdupq_n_f32(cgk), t2)), 8)),
+                             glow_channel4(vmulq_f32(vdupq_n_f32(cbk), t2)));
+  sat_add_4px(d, (v4u)vandq_u32(add, live));
+}
+#else
+static inline void glow_4px(u32* d, i32 px, f32 cx, f32 dy2, f32 q, f32 crk, f32 cgk, f32 cbk) {
+  const v4i lane = {0, 1, 2, 3};
+  const v4f zero = {0.0f, 0.0f, 0.0f, 0.0f};
+  const v4f top = {255.0f, 255.0f, 255.0f, 255.0f};
+  v4f fx = __builtin_convertvector(lane + px, v4f);
+  v4f dx = (fx + 0.5f) - cx;
+  v4f t = 1.0f - (dx * dx + dy2) * q;
+  v4i live = t > 0.0f;
+  v4f t2 = t * t;
+  v4f vr = crk * t2, vg = cgk * t2, vb = cbk * t2;
+  vr = vr > 0.0f ? vr : zero;
+  vg = vg > 0.0f ? vg : zero;
+  vb = vb > 0.0f ? vb : zero;
+  vr = vr < 255.0f ? vr : top;
+  vg = vg < 255.0f ? vg : top;
+  vb = vb < 255.0f ? vb : top;
+  v4u add = ((v4u)__builtin_convertvector(vr, v4i) << 16) | ((v4u)__builtin_convertvector(vg, v4i) << 8) |
+            (v4u)__builtin_convertvector(vb, v4i);
+  sat_add_4px(d, add & (v4u)live);
+}
+#endif
+
 void glow(u32 colour, f32 cx, f32 cy, f32 r, f32 k) {
   if (!finite4(cx, cy, r, k) || !(r > 0.0f)) return;
   i32 x0 = trunc_clamped(cx - r, 0.0f, (f32)RASTER_W);
@@ -234,9 +288,6 @@ void glow(u32 colour, f32 cx, f32 cy, f32 r, f32 k) {
   bool vec = raster_vector_path && r >= 0.5f && r <= 4096.0f && acx >= 0.5f && acx < 65536.0f &&
              acy >= 0.5f && acy < 65536.0f;
 
-  const v4i lane = {0, 1, 2, 3};
-  const v4f zero = {0.0f, 0.0f, 0.0f, 0.0f};
-  const v4f top = {255.0f, 255.0f, 255.0f, 255.0f};
   for (i32 py = y0; py < y1; ++py) {
     f32 dy = (f32)py + 0.5f - cy;
     f32 dy2 = dy * dy;
@@ -245,23 +296,8 @@ void glow(u32 colour, f32 cx, f32 cy, f32 r, f32 k) {
     i32 px = x0;
     if (vec) {
       for (; px + 8 <= x1; px += 8) {
-        for (i32 h = 0; h < 8; h += 4) {
-          v4f fx = __builtin_convertvector(lane + (px + h), v4f);
-          v4f dx = (fx + 0.5f) - cx;
-          v4f t = 1.0f - (dx * dx + dy2) * q;
-          v4i live = t > 0.0f;
-          v4f t2 = t * t;
-          v4f vr = crk * t2, vg = cgk * t2, vb = cbk * t2;
-          vr = vr > 0.0f ? vr : zero;
-          vg = vg > 0.0f ? vg : zero;
-          vb = vb > 0.0f ? vb : zero;
-          vr = vr < 255.0f ? vr : top;
-          vg = vg < 255.0f ? vg : top;
-          vb = vb < 255.0f ? vb : top;
-          v4u add = ((v4u)__builtin_convertvector(vr, v4i) << 16) |
-                    ((v4u)__builtin_convertvector(vg, v4i) << 8) | (v4u)__builtin_convertvector(vb, v4i);
-          sat_add_4px(row + px + h, add & (v4u)live);
-        }
+        glow_4px(row + px, px, cx, dy2, q, crk, cgk, cbk);
+        glow_4px(row + px + 4, px + 4, cx, dy2, q, crk, cgk, cbk);
       }
     }
     for (; px < x1; ++px) {
@@ -398,9 +434,20 @@ static inline void ring_point(i32 px, i32 py, u32 c) {
   *d = raster_sat_add8(*d, c);
 }
 
-static inline v4i floor_v4(v4f v) {
-  v4i t = __builtin_convertvector(v, v4i);
-  return t + (v4i)(__builtin_convertvector(t, v4f) > v);  // true lanes are -1
+// floor(c + r * v) of four lanes, as the scalar code rounds each of them.
+// NEON's flushing of denormals cannot matter: the ring's vector path bounds
+// keep r * v and c + r * v zero or normal.
+static inline v4i floor_v4(f32 c, f32 r, v4f v) {
+#if defined(__ARM_NEON)
+  float32x4_t x = vaddq_f32(vdupq_n_f32(c), vmulq_f32(vdupq_n_f32(r), (float32x4_t)v));
+  int32x4_t t = vcvtq_s32_f32(x);  // towards zero
+  uint32x4_t above = vcgtq_f32(vcvtq_f32_s32(t), x);
+  return (v4i)vaddq_s32(t, vreinterpretq_s32_u32(above));  // true lanes are -1
+#else
+  v4f x = c + r * v;
+  v4i t = __builtin_convertvector(x, v4i);
+  return t + (v4i)(__builtin_convertvector(t, v4f) > x);  // true lanes are -1
+#endif
 }
 
 void ring_kernel(u32 colour, i32 thickness, f32 cx, f32 cy, f32 radius, f32 k, f32 steps_per_px) {
@@ -435,8 +482,8 @@ void ring_kernel(u32 colour, i32 thickness, f32 cx, f32 cy, f32 radius, f32 k, f
       }
       for (i32 j = -half; j <= half; ++j) {
         f32 rj = radius + (f32)j;
-        v4i px = floor_v4(cx + rj * vc);
-        v4i py = floor_v4(cy + rj * vs);
+        v4i px = floor_v4(cx, rj, vc);
+        v4i py = floor_v4(cy, rj, vs);
         u32 c = layer_colour[j < 0 ? -j : j];
         for (i32 l = 0; l < 4; ++l) ring_point(px[l], py[l], c);
       }

@@ -148,13 +148,14 @@ void draw_enemy_sprite(const game_state* g, const enemy_slot* e, i32 lod, u32 fa
       stamp(5, 0xFFB6C6, sx, sy + 24.0f, 0.8f);
       break;
     case EN_WISP: {
-      f32 sp = std::sqrt(e->vx * e->vx + e->vy * e->vy);
-      if (!(sp > 0.0f)) break;  // a wisp standing still leaves no trail
-      vec2 m = {e->vx / sp, e->vy / sp};
+      // The trail runs behind the mark direction, so a crawling wisp trails
+      // to the left like every other slow enemy's marks; one standing still
+      // leaves none.
+      if (e->vx == 0.0f && e->vy == 0.0f) break;
       static const i32 radii[3] = {5, 4, 3};
       static const f32 ks[3] = {0.3f, 0.2f, 0.1f};
       for (int j = 1; j <= 3; j++)
-        stamp(radii[j - 1], c, sx - 6.0f * (f32)j * m.x, sy - 6.0f * (f32)j * m.y, ks[j - 1] * density);
+        stamp(radii[j - 1], c, sx - 6.0f * (f32)j * u.x, sy - 6.0f * (f32)j * u.y, ks[j - 1] * density);
       break;
     }
     default:

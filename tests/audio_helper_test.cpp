@@ -205,7 +205,7 @@ TEST(audio_helper, each_failure_sends_one_record_and_tears_down_what_was_set_up)
     if (c.fail[0]) extra.push_back(std::string("FAKE_MI_FAIL=") + c.fail);
     program_outcome o = run_helper(f.env(libdir, extra), {{0, pcm_bytes(c.input)}});
 
-    EXPECT_EQ(o.exit_status, 1);
+    EXPECT_EQ(o.exit_status, 1) << (o.hung ? "hung; " : "") << o.err;
     ASSERT_FALSE(o.records.empty());
     int failures = 0;
     for (const status_record& r : o.records) {

@@ -466,6 +466,22 @@ void load_quiet(const meta_files* f, meta_progress* m) {
   GetCapturedStdout();
 }
 
+// The files laid out as named, the record they load before the save, and
+// the record the save writes.
+std::unique_ptr<fault_case> fault_case_on(meta_files* f, const char* txt, bool tmp_valid, bool bak_valid) {
+  auto c = std::make_unique<fault_case>();
+  c->f = f;
+  c->txt = txt;
+  c->tmp_valid = tmp_valid;
+  c->bak_valid = bak_valid;
+  c->in = record_with_gold(999, 40);
+  c->new_rec = c->in;
+  lay_files(c.get());
+  load_quiet(f, &c->old_rec);
+  c->old_source = meta_load_source();
+  return c;
+}
+
 // Killed before any file call of meta_save, the next load gives exactly the
 // record the files held before the save, or the new one.
 TEST(meta_save_faults, kill_before_each_call_loads_old_or_new) {
@@ -475,16 +491,7 @@ TEST(meta_save_faults, kill_before_each_call_loads_old_or_new) {
         SCOPED_TRACE(std::string("meta.txt ") + txt + (tmp ? ", meta.tmp valid" : ", no meta.tmp") +
                      (bak ? ", meta.bak valid" : ""));
         meta_files f;
-        auto c = std::make_unique<fault_case>();
-        c->f = &f;
-        c->txt = txt;
-        c->tmp_valid = tmp;
-        c->bak_valid = bak;
-        c->in = record_with_gold(999, 40);
-        c->new_rec = c->in;
-        lay_files(c.get());
-        load_quiet(&f, &c->old_rec);
-        c->old_source = meta_load_source();
+        auto c = fault_case_on(&f, txt, tmp, bak);
         file_fault_plan plan = {
             lay_files, run_save,
             [](void* p, unsigned n, int hit) {
@@ -561,15 +568,7 @@ TEST(meta_save_faults, error_at_each_call) {
     for (bool tmp : {true, false}) {
       SCOPED_TRACE(std::string("meta.txt ") + txt + (tmp ? ", meta.tmp valid" : ""));
       meta_files f;
-      auto c = std::make_unique<fault_case>();
-      c->f = &f;
-      c->txt = txt;
-      c->tmp_valid = tmp;
-      c->in = record_with_gold(999, 40);
-      c->new_rec = c->in;
-      lay_files(c.get());
-      load_quiet(&f, &c->old_rec);
-      c->old_source = meta_load_source();
+      auto c = fault_case_on(&f, txt, tmp, false);
       file_fault_plan plan = {
           lay_files,
           [](void* p) {

@@ -194,6 +194,46 @@ TEST(playfield, boss_bar_track_and_fill) {
   EXPECT_NE(px_at(g, 400, 50), 0x2A2547u);
 }
 
+// Paused, or on the LEVELUP, CHEST and RESULTS pages, the boss bar is left
+// out; in DYING and in RESULTS after a death the player's orb and its health
+// bar are; floating texts are drawn in every case.
+TEST(playfield, what_each_run_mode_leaves_out) {
+  const struct {
+    const char* what;
+    u32 rmode, overlay, died;
+    bool boss_bar, orb;
+  } cases[] = {
+      {"playing", RMODE_PLAYING, OVERLAY_NONE, 0, true, true},
+      {"paused", RMODE_PLAYING, OVERLAY_PAUSED, 0, false, true},
+      {"level-up lead-in", RMODE_LEVELUP_LEAD, OVERLAY_NONE, 0, true, true},
+      {"level-up page", RMODE_LEVELUP, OVERLAY_NONE, 0, false, true},
+      {"chest page", RMODE_CHEST, OVERLAY_NONE, 0, false, true},
+      {"results at dawn", RMODE_RESULTS, OVERLAY_NONE, 0, false, true},
+      {"results after death", RMODE_RESULTS, OVERLAY_NONE, 1, false, false},
+      {"dying", RMODE_DYING, OVERLAY_NONE, 1, true, false},
+  };
+  for (const auto& c : cases) {
+    record r;
+    r.g->rmode = c.rmode;
+    r.g->overlay = c.overlay;
+    r.g->died = c.died;
+    put_enemy(r.g, 3, EN_WARDEN, 320.0f, 2000.0f, EF_BOSS);
+    r.g->enemy_slot[3].hp = 50.0f;  // the track shows right of the middle
+    playfield_frame without = draw_scene(r.g, 0);
+    EXPECT_EQ(px_at(without, 400, 50) == 0x2A2547u, c.boss_bar) << c.what;
+    EXPECT_EQ(px_at(without, 310, 279) == 0xFF3040u, c.orb) << c.what;
+    popup& p = r.g->popup[0];
+    p.x = 100.0f;
+    p.y = 300.0f;
+    p.age = 0.1f;
+    p.life = 1.0f;
+    p.colour = 0xFFFFFF;
+    std::memcpy(p.text, "HI", 3);
+    playfield_frame with = draw_scene(r.g, 0);
+    EXPECT_TRUE(with.px != without.px) << c.what;
+  }
+}
+
 // ---- Stroke helpers -------------------------------------------------------------------
 
 TEST(strokes, pointer_draws_only_for_near_targets_off_screen) {
@@ -310,6 +350,39 @@ TEST(enemy_painters, gnat_flicker_and_elite_brightness) {
   canvas want;
   stamp(32, enemy_draw_colour(b.g, &b.g->enemy_slot[0]), 100.0f, 100.0f, 1.5f * enemy_types[EN_COLOSSUS].draw_scale);
   EXPECT_TRUE(got.px == want.px);
+}
+
+// A WISP's trail of radii 5, 4, 3 at 0.3, 0.2, 0.1 x density lies 6, 12 and
+// 18 px behind the mark direction: the motion when faster than 1 px/s,
+// (1, 0) when slower, none at all when standing still.
+TEST(enemy_painters, wisp_trail_behind_the_mark_direction) {
+  const struct {
+    f32 vx, vy;
+    f32 ux, uy;
+    bool trail;
+  } cases[] = {
+      {0.0f, 50.0f, 0.0f, 1.0f, true},
+      {-30.0f, -40.0f, -0.6f, -0.8f, true},
+      {0.0f, 0.8f, 1.0f, 0.0f, true},
+      {0.0f, 0.0f, 0.0f, 0.0f, false},
+  };
+  const f32 density = 0.9f;
+  for (const auto& c : cases) {
+    record r;
+    put_enemy(r.g, 0, EN_WISP, 200.0f, 200.0f);
+    r.g->enemy_slot[0].vx = c.vx;
+    r.g->enemy_slot[0].vy = c.vy;
+    const u32 colour = enemy_draw_colour(r.g, &r.g->enemy_slot[0]);
+    canvas got;
+    draw_enemy_sprite(r.g, &r.g->enemy_slot[0], 0, 0, 200.0f, 200.0f, density);
+    canvas want;
+    stamp((i32)enemy_types[EN_WISP].draw_size, colour, 200.0f, 200.0f, enemy_types[EN_WISP].draw_scale * density);
+    const i32 radii[3] = {5, 4, 3};
+    const f32 ks[3] = {0.3f, 0.2f, 0.1f};
+    for (int j = 1; c.trail && j <= 3; j++)
+      stamp(radii[j - 1], colour, 200.0f - 6.0f * (f32)j * c.ux, 200.0f - 6.0f * (f32)j * c.uy, ks[j - 1] * density);
+    EXPECT_TRUE(got.px == want.px) << c.vx << "," << c.vy;
+  }
 }
 
 // ---- Whole frames -----------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "tests/program_run.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -69,6 +70,18 @@ static void wait_records(status_stream* s, size_t n) {
                    [&] { return s->ended || s->bytes.size() >= n * sizeof(status_record); });
 }
 
+// Threads of this process as the kernel lists them (under qemu-arm, the
+// emulator's own threads too); -1 when /proc cannot be read.
+static int thread_count() {
+  DIR* d = opendir("/proc/self/task");
+  if (!d) return -1;
+  int n = 0;
+  while (dirent* e = readdir(d))
+    if (e->d_name[0] != '.') n++;
+  closedir(d);
+  return n;
+}
+
 static void write_all(int fd, const std::string& bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
@@ -81,6 +94,7 @@ static void write_all(int fd, const std::string& bytes) {
 
 program_outcome run_program(const program_request& req) {
   program_outcome out;
+  int threads_before = thread_count();
   signal(SIGPIPE, SIG_IGN);
   std::vector<std::string> env = clean_environment(req.env);
   std::vector<char*> envp, argv;
@@ -144,6 +158,11 @@ program_outcome run_program(const program_request& req) {
   if (!req.close_input) close(in[1]);
   err_reader.join();
   status_reader.join();
+  // A joined thread can still be on its way out, and under qemu-arm a fork
+  // in that moment gives a child that deadlocks inside the emulator before
+  // it execs (seen as a hung helper that printed nothing): the next run
+  // starts only once the readers are gone, waiting 2 s at most.
+  for (int i = 0; i < 2000 && threads_before > 0 && thread_count() > threads_before; i++) usleep(1000);
   if (WIFEXITED(wait_status)) out.exit_status = WEXITSTATUS(wait_status);
   if (WIFSIGNALED(wait_status)) out.signal = WTERMSIG(wait_status);
   const std::string& status_bytes = status.bytes;

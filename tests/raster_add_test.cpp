@@ -217,6 +217,8 @@ TEST(raster_add, glow_vector_path_matches_scalar) {
       {0x37E0FF, 320.0f, 240.0f, 4096.0f, 0.01f}, {0xFFFFFF, 100.0f, 100.0f, 7.3f, 1e-30f},
       {0xFFFFFF, 100.0f, 100.0f, 7.3f, 1e38f},    {0x808080, 65535.0f, 100.0f, 65535.5f, 1.0f},
       {0x0000FF, 333.33f, 44.4f, 12.5f, -1.0f},   {0xFF0000, 5.0f, 470.0f, 3.0f, 1.0f},
+      // A denormal intensity: the handheld's vector unit flushes it to zero.
+      {0xFFFFFF, 200.0f, 200.0f, 20.0f, 1e-40f},
   };
   for (const glow_case& g : cases) {
     canvas a;

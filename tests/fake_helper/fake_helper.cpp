@@ -37,7 +37,7 @@ static void send_list(const char* list) {
     } else {
       char* end;
       r.stage = (uint32_t)strtoul(p, &end, 0);
-      if (*end == ':') r.code = (uint32_t)strtol(end + 1, &end, 0);
+      if (*end == ':') r.code = (uint32_t)strtoul(end + 1, &end, 0);  // long is 32 bits on armhf
       if (*end == ':') r.queued = (uint32_t)strtoul(end + 1, &end, 0);
     }
     if (write(3, &r, n) != (ssize_t)n) _exit(99);

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Makes DIR a sysroot of Debian's armhf libraries that the cross-built tests,
+# tools and benchmarks link against (the programs themselves need only the
+# cross compiler). Each package is fetched with `apt-get download` from this
+# machine's own Debian sources and unpacked with `dpkg-deb -x`: installing
+# armhf packages here would replace the host's own libc, zlib and libpng
+# with versions matching them. apt runs on lists of its own inside DIR, so
+# the host's package state is not touched. A DIR already made from the same
+# package list is kept as it is.
+#
+#   tools/armhf_sysroot.sh DIR
+set -euo pipefail
+[ $# -eq 1 ] || { echo "usage: $0 DIR" >&2; exit 2; }
+pkgs=(libgtest-dev libpng-dev libpng16-16 zlib1g-dev zlib1g libbenchmark-dev libbenchmark1debian
+      libpixman-1-dev libpixman-1-0)
+mkdir -p "$1"
+dir=$(cd "$1" && pwd)
+stamp="$dir/.packages"
+if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "${pkgs[*]}" ]; then
+  exit 0
+fi
+
+work="$dir/.apt"
+rm -rf "$work" "$dir/usr" "$dir/lib" "$stamp"
+mkdir -p "$work/lists/partial" "$work/cache/archives/partial" "$work/debs"
+apt_opts=(-q -o APT::Architecture=armhf -o APT::Architectures::=armhf
+          -o "Dir::State::Lists=$work/lists" -o "Dir::Cache=$work/cache"
+          -o APT::Sandbox::User=root)
+apt-get "${apt_opts[@]}" update >/dev/null
+(cd "$work/debs" && apt-get "${apt_opts[@]}" download "${pkgs[@]/%/:armhf}" >/dev/null)
+for deb in "$work/debs"/*.deb; do
+  dpkg-deb -x "$deb" "$dir"
+done
+
+# Debian keeps some libraries in /lib, which is /usr/lib on a merged system:
+# merge them the same way, so one directory holds every library.
+if [ -d "$dir/lib" ] && [ ! -L "$dir/lib" ]; then
+  cp -a "$dir/lib/." "$dir/usr/lib/"
+  rm -rf "$dir/lib"
+  ln -s usr/lib "$dir/lib"
+fi
+# Links to absolute paths would point into the host's own root.
+find "$dir/usr" -type l -lname '/*' | while read -r link; do
+  target=$(readlink "$link")
+  ln -sfr "$dir/usr${target#/usr}" "$link"
+done
+rm -rf "$work"
+echo "${pkgs[*]}" >"$stamp"
+echo "armhf sysroot ready in $dir"
