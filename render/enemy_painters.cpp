@@ -5,8 +5,10 @@
 
 #include "game/enemies.h"
 #include "platform/raster_add.h"
+#include "render/backdrops.h"
 #include "render/draw_math.h"
 #include "render/enemy_colours.h"
+#include "render/enemy_shapes.h"
 #include "render/render_standins.h"
 #include "render/stroke_painters.h"
 

@@ -5,6 +5,7 @@
 #include "platform/font.h"
 #include "platform/frame_types.h"
 #include "platform/raster.h"
+#include "render/backdrops.h"
 #include "render/playfield.h"
 #include "render/screen_cache.h"
 
@@ -103,23 +104,3 @@ void draw_item_icon(u32 id) {
 }
 void draw_item_icon_detail(u32 k) { draw_item_icon(31u + k); }
 
-i32 backdrop_variant() { return 0; }
-void draw_backdrop(const game_state*, i32) {}
-const u32* backdrop_palette(i32) {
-  static const u32 none[7] = {0, 0, 0, 0, 0, 0, 0};
-  return none;
-}
-void backdrop_gradient_colours(i32, i32, i32 out[6]) {
-  for (int i = 0; i < 6; i++) out[i] = 0;
-}
-void generate_backdrop_tile(i32, i32) {}
-
-void thick_line(u32, i32, f32, f32, f32, f32, f32) {}
-
-u32 enemy_shape_colour(u32, u32, u32 colour) { return colour; }
-u32 draw_enemy_shape(const game_state*, const enemy_slot*, i32, f32, f32, f32, f32) { return 0; }
-
-void draw_specials_world(const game_state*, i32, f32, f32) {}
-void draw_special_telegraphs(const game_state*, f32, f32) {}
-void draw_orchard_twigs(const game_state*, f32, f32) {}
-void draw_special_portrait(const game_state*, u32, f32, f32) {}

@@ -55,22 +55,3 @@ void draw_achievement_panel(const game_state* g);
 void draw_item_icon(u32 id);
 void draw_item_icon_detail(u32 k);
 
-// Night backdrops and palettes.
-i32 backdrop_variant();
-void draw_backdrop(const game_state* g, i32 image);
-const u32* backdrop_palette(i32 night);
-void backdrop_gradient_colours(i32 night, i32 image, i32 out[6]);
-void generate_backdrop_tile(i32 night, i32 image);
-
-// Polygon fill.
-void thick_line(u32 colour, i32 alpha, f32 x0, f32 y0, f32 x1, f32 y1, f32 width);
-
-// Enemy vector shapes: 1 when the enemy was handled by a vector look.
-u32 enemy_shape_colour(u32 night, u32 id, u32 colour);
-u32 draw_enemy_shape(const game_state* g, const enemy_slot* e, i32 coarse, f32 sx, f32 sy, f32 tx, f32 ty);
-
-// Root creature drawing.
-void draw_specials_world(const game_state* g, i32 coarse, f32 cam_x, f32 cam_y);
-void draw_special_telegraphs(const game_state* g, f32 cam_x, f32 cam_y);
-void draw_orchard_twigs(const game_state* g, f32 cam_x, f32 cam_y);
-void draw_special_portrait(const game_state* g, u32 id, f32 x, f32 y);

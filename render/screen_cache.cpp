@@ -8,8 +8,10 @@
 #include "game/enemies.h"
 #include "game/root_creatures.h"
 #include "platform/font.h"
+#include "render/backdrops.h"
 #include "render/enemy_painters.h"
 #include "render/render_standins.h"
+#include "render/root_drawing.h"
 #include "render/stroke_painters.h"
 #include "render/ui_kit.h"
 

@@ -7,6 +7,7 @@
 #include "game/bestiary.h"
 #include "platform/font.h"
 #include "platform/raster.h"
+#include "render/backdrops.h"
 #include "render/render_standins.h"
 #include "render/screen_cache.h"
 

@@ -13,6 +13,7 @@
 #include "game/weapons.h"
 #include "platform/raster_add.h"
 #include "progress/catalogue.h"
+#include "render/backdrops.h"
 #include "render/draw_math.h"
 #include "render/render_standins.h"
 #include "render/stroke_painters.h"

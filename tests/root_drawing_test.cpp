@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "game/enemies.h"
+#include "game/root_creatures.h"
+#include "render/draw_math.h"
+#include "render/root_drawing.h"
+#include "tests/golden.h"
+#include "tests/playfield_fixture.h"
+#include "tests/raster_canvas.h"
+
+namespace {
+
+std::unique_ptr<game_state> blank(u32 night) {
+  std::unique_ptr<game_state> g(new game_state());
+  blank_run(g.get(), night);
+  return g;
+}
+
+// A root creature with its own record, as the simulation sets it up.
+enemy_ext_root* put_root(game_state* g, u32 slot, u32 type, f32 x, f32 y) {
+  put_enemy(g, slot, type, x, y);
+  enemy_ext_root* r = &g->enemy_ext[slot].root;
+  r->serial = g->enemy_slot[slot].serial;
+  r->owner = slot + 1;
+  return r;
+}
+
+int lit_in(const canvas& c, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = y0; y <= y1; y++)
+    for (int x = x0; x <= x1; x++) n += c.at(x, y) != 0;
+  return n;
+}
+
+}  // namespace
+
+TEST(stamp_line, stamp_count_follows_length_and_spacing) {
+  // Radius-1 stamps light one pixel each; the stamps of these lines never
+  // share a pixel, so lit pixels count stamps.
+  struct row {
+    f32 length, spacing;
+    int stamps;
+  } rows[] = {{100.0f, 12.0f, 10}, {24.0f, 12.0f, 4}, {600.0f, 1.0f, 81}, {11.9f, 12.0f, 2}};
+  for (const row& r : rows) {
+    canvas c;
+    stamp_line(1, 0x808080, 10.0f, 200.0f, 10.0f + r.length, 200.0f, r.spacing, 1.0f);
+    EXPECT_EQ(c.changed_from(0), r.stamps) << r.length << " / " << r.spacing;
+  }
+  // Length 0: two stamps on one pixel, so it holds twice the single value.
+  canvas one, two;
+  raster_set_target(one.px.data());
+  stamp(1, 0x202020, 50.0f, 60.0f, 1.0f);
+  raster_set_target(two.px.data());
+  stamp_line(1, 0x202020, 50.0f, 60.0f, 50.0f, 60.0f, 3.0f, 1.0f);
+  EXPECT_EQ(two.changed_from(0), 1);
+  EXPECT_EQ(two.at(50, 60), 2 * one.at(50, 60));
+  // A zero spacing or NaN ends stay bounded.
+  canvas odd;
+  stamp_line(1, 0x808080, 10.0f, 300.0f, 610.0f, 300.0f, 0.0f, 1.0f);
+  EXPECT_EQ(odd.changed_from(0), 81);
+  stamp_line(1, 0x808080, NAN, 100.0f, 10.0f, 100.0f, 5.0f, 1.0f);
+}
+
+TEST(root_node, ring_only_from_radius_one) {
+  for (f32 r : {0.5f, 10.0f}) {
+    canvas node, parts;
+    raster_set_target(node.px.data());
+    draw_root_node(0xFF7650, 1, 200.0f, 200.0f, r);
+    raster_set_target(parts.px.data());
+    stamp(clampi((i32)std::floor(1.35f * r + 2.5f), 1, 32), 0xFF7650, 200.0f, 200.0f, 1.25f);
+    shade(clampi((i32)std::floor(0.82f * r + 0.5f), 1, 32), 0xFFFFFF, 200.0f, 200.0f, 0.95f);
+    if (r < 1.0f) EXPECT_EQ(node.px, parts.px);
+    else EXPECT_NE(node.px, parts.px);
+  }
+}
+
+TEST(root_world, graft_link_needs_a_live_matching_host) {
+  struct row {
+    u32 target;
+    bool same_serial;
+    bool link;
+  } rows[] = {{6, true, true}, {6, false, false}, {0, true, false}, {321, true, false}, {0xFFFFFFFFu, true, false}};
+  for (const row& r : rows) {
+    auto g = blank(4);
+    g->stasis = 1.0f;  // no spark, only the dotted link
+    enemy_ext_root* rec = put_root(g.get(), 0, EN_GRAFT, 100.0f, 300.0f);
+    put_enemy(g.get(), 5, EN_SHADE, 500.0f, 300.0f);
+    rec->orch_target = r.target;
+    rec->target_serial = g->enemy_slot[5].serial + (r.same_serial ? 0u : 1u);
+    canvas c;
+    draw_specials_world(g.get(), 0, 0.0f, 0.0f);
+    // Midway between the two bodies only the link can light pixels.
+    EXPECT_EQ(lit_in(c, 250, 290, 350, 310) > 0, r.link) << "target " << r.target;
+  }
+}
+
+TEST(root_world, telegraphs_pale_under_stasis) {
+  for (f32 stasis : {0.0f, 2.0f}) {
+    auto g = blank(4);
+    g->stasis = stasis;
+    g->t = 3.0f;
+    enemy_ext_root* rec = put_root(g.get(), 0, EN_PENDULUM, 320.0f, 260.0f);
+    rec->orch_phase = ROOT_WINDUP;
+    canvas c;
+    draw_special_telegraphs(g.get(), 0.0f, 0.0f);
+    u32 red = 0, blue = 0;
+    for (u32 p : c.px) {
+      red += p >> 16 & 255;
+      blue += p & 255;
+    }
+    ASSERT_GT(red + blue, 0u);
+    if (stasis > 0.0f) EXPECT_GT(blue, red);
+    else EXPECT_GT(red, 2 * blue);
+  }
+  // Idle creatures warn of nothing.
+  auto g = blank(4);
+  put_root(g.get(), 0, EN_PENDULUM, 320.0f, 260.0f);
+  canvas c;
+  draw_special_telegraphs(g.get(), 0.0f, 0.0f);
+  EXPECT_EQ(c.changed_from(0), 0);
+}
+
+TEST(orchard_twigs, cells_found_by_floor_division_left_of_the_origin) {
+  // World corner (-440, -440): cells -2..1 across and down; twigs where
+  // 17 i + 29 j is a multiple of 3 lie at screen (224 i + 511, 224 j + 543).
+  auto g = blank(4);
+  canvas c;
+  draw_orchard_twigs(g.get(), -440.0f, -440.0f);
+  const int twigs[2][2] = {{63, 319}, {287, 95}};
+  int inside = 0;
+  for (const auto& t : twigs) {
+    int n = lit_in(c, t[0] - 19, t[1] - 15, t[0] + 18, t[1] + 8);
+    EXPECT_GT(n, 0) << t[0] << "," << t[1];
+    inside += n;
+  }
+  EXPECT_EQ(c.changed_from(0), inside);
+
+  for (u32 night : {0u, 3u}) {
+    auto other = blank(night);
+    canvas none;
+    draw_orchard_twigs(other.get(), -440.0f, -440.0f);
+    EXPECT_EQ(none.changed_from(0), 0);
+  }
+}
+
+// The five root creatures as the collection shows them, one of them lit by
+// a hit, and the sprout emblem.
+TEST(root_golden, portraits_and_emblem) {
+  auto g = blank(4);
+  g->screen = SCREEN_COLLECTION;
+  g->mode_tick = 75;
+  canvas c;
+  c.fill(0x101018);
+  for (u32 id = EN_GULLET; id <= EN_FRUITBEARER; id++) draw_special_portrait(g.get(), id, 70.0f + 120.0f * (f32)(id - EN_GULLET), 140.0f);
+  draw_special_emblem(320.0f, 300.0f);
+  draw_special_portrait(g.get(), EN_SHADE, 320.0f, 400.0f);  // not a root creature: nothing
+  EXPECT_TRUE(golden_match("root_portraits_emblem", c.px.data()));
+}
