@@ -52,6 +52,13 @@ u32 push_channel(i32 avg, i32 card, i32 push) {
   return (u32)(v < 0 ? 0 : (v > 255 ? 255 : v));
 }
 
+// Adds a pixel's red, green and blue to the block sums.
+void add_channels(i32 sum[3], u32 p) {
+  sum[0] += (i32)((p >> 16) & 0xFF);
+  sum[1] += (i32)((p >> 8) & 0xFF);
+  sum[2] += (i32)(p & 0xFF);
+}
+
 // Averages blocks of side k of the canvas square into an n x n image, then
 // pushes each channel away from the card colour.
 void icon_reduce(const u32* canvas, u32* out, i32 n, i32 k, i32 push) {
@@ -60,10 +67,7 @@ void icon_reduce(const u32* canvas, u32* out, i32 n, i32 k, i32 push) {
       i32 sum[3] = {0, 0, 0};
       for (i32 dy = 0; dy < k; dy++)
         for (i32 dx = 0; dx < k; dx++) {
-          u32 p = canvas[(ICON_CANVAS_Y + k * r + dy) * RASTER_W + k * col + dx];
-          sum[0] += (i32)((p >> 16) & 0xFF);
-          sum[1] += (i32)((p >> 8) & 0xFF);
-          sum[2] += (i32)(p & 0xFF);
+          add_channels(sum, canvas[(ICON_CANVAS_Y + k * r + dy) * RASTER_W + k * col + dx]);
         }
       u32 v = 0;
       for (i32 ch = 0; ch < 3; ch++) {
@@ -178,10 +182,7 @@ void reduce_thumb(const u32* layer, u32* out) {
       i32 sum[3] = {0, 0, 0};
       for (i32 dy = 0; dy < q; dy++)
         for (i32 dx = 0; dx < q; dx++) {
-          u32 p = scratch_at(layer, left + q * col + dx, top + q * r + dy);
-          sum[0] += (i32)((p >> 16) & 0xFF);
-          sum[1] += (i32)((p >> 8) & 0xFF);
-          sum[2] += (i32)(p & 0xFF);
+          add_channels(sum, scratch_at(layer, left + q * col + dx, top + q * r + dy));
         }
       u32 v = 0;
       for (i32 ch = 0; ch < 3; ch++) {

@@ -109,6 +109,15 @@ int thread_count() {
   return n;
 }
 
+// Waits at most 2 s for the thread count to come back to n.
+bool thread_count_reaches(int n) {
+  for (int i = 0; i < 200; i++) {
+    if (thread_count() == n) return true;
+    usleep(10000);
+  }
+  return thread_count() == n;
+}
+
 // The folder of this test program.
 std::string exe_dir() {
   char exe[4096];
@@ -532,7 +541,9 @@ TEST_F(HttpsLoopback, DestroyWhileRunningJoinsTheWorker) {
     ASSERT_TRUE(wait_for_request(server));
     EXPECT_EQ(thread_count(), threads_before + 1);
     https_destroy(req);
-    EXPECT_EQ(thread_count(), threads_before);
+    // The worker is joined, but an emulated CPU can list its task for a
+    // moment after; a worker still running would stay for its 30 s time-out.
+    EXPECT_TRUE(thread_count_reaches(threads_before));
     tls_server_stop(server);
   }
 }

@@ -10,9 +10,11 @@
 
 #include "game/game_flow.h"
 #include "game/loadout.h"
+#include "platform/font.h"
 #include "platform/frame_types.h"
 #include "render/frame_dispatch.h"
 #include "render/hud_top_bar.h"
+#include "render/perf_overlay.h"
 #include "render/screen_cache.h"
 #include "tests/golden.h"
 #include "tests/playfield_fixture.h"
@@ -137,6 +139,62 @@ TEST(hud, nova_pips_and_meter) {
     draw_hud_top_bar(g.get(), sc, -1);
     EXPECT_EQ(c.at(306, 26), p.centre0) << p.charges << " " << p.meter;
     EXPECT_EQ(c.at(334, 26), p.centre1) << p.charges << " " << p.meter;
+  }
+}
+
+// Where the perf overlay goes on each page that has no golden frame: the
+// overlay over a blank canvas must equal its lines drawn where they belong.
+TEST(hud, perf_overlay_places) {
+  enum place { LEFT, CENTRED, RIGHT };
+  struct line {
+    place how;
+    i32 x, y;
+    const char* text;
+  };
+  struct place_case {
+    const char* name;
+    u32 screen, overlay, rmode, stress, pin;
+    bool null_stats;
+    line lines[2];
+  };
+  const char* a = "60 FPS  render 4.2/7.9 ms  ops 0k  logic 2.35ms";
+  const char* a0 = "0 FPS  render 0.0/0.0 ms  ops 0k  logic 0.00ms";
+  const place_case cases[] = {
+      {"title", 0, 0, 0, 0, 0, false, {{LEFT, 14, 46, a}, {LEFT, 0, 0, ""}}},
+      {"shop", 3, 0, 0, 0, 0, false, {{RIGHT, 626, 12, a}, {LEFT, 0, 0, ""}}},
+      {"options in a run", 1, 3, 0, 0, 0, true, {{RIGHT, 626, 12, a0}, {LEFT, 0, 0, ""}}},
+      {"level-up", 1, 0, 2, 0, 0, false, {{LEFT, 14, 422, a}, {LEFT, 0, 0, ""}}},
+      {"chest", 1, 0, 5, 0, 0, false, {{LEFT, 14, 46, a}, {LEFT, 0, 0, ""}}},
+      {"results", 1, 0, 4, 0, 0, false, {{LEFT, 56, 440, a}, {LEFT, 0, 0, ""}}},
+      {"paused with a pin", 1, 1, 0, 0, 30, false, {{CENTRED, 320, 432, a}, {LEFT, 0, 0, ""}}},
+      {"paused, pin out of range", 1, 1, 0, 0, 31, false,
+       {{LEFT, 14, 330, "60 FPS  render 4.2/7.9 ms"}, {LEFT, 14, 348, "ops 0k  logic 2.35ms"}}},
+      {"paused in a stress run", 1, 1, 0, 1, 3, true,
+       {{LEFT, 14, 330, "0 FPS  render 0.0/0.0 ms"}, {LEFT, 14, 348, "ops 0k  logic 0.00ms"}}},
+  };
+  frame_stats s = {};
+  s.battery = -1;
+  s.fps = 59.6f;
+  s.render_ms = 4.23f;
+  s.render_peak_ms = 7.91f;
+  s.logic_ms = 2.345f;
+  auto g = blank();
+  for (const place_case& p : cases) {
+    g->screen = p.screen;
+    g->overlay = p.overlay;
+    g->rmode = p.rmode;
+    g->stress = p.stress;
+    g->meta.ach_pin = p.pin;
+    canvas want;
+    for (const line& l : p.lines) {
+      if (l.how == LEFT) draw_text(&font_ui, l.x, l.y, l.text, 0x9F98D0, 255);
+      else if (l.how == CENTRED) draw_text_centered(&font_ui, l.x, l.y, l.text, 0x9F98D0, 255);
+      else draw_text_right(&font_ui, l.x, l.y, l.text, 0x9F98D0, 255);
+    }
+    std::vector<u32> expected = want.px;
+    canvas got;
+    draw_perf_overlay(g.get(), p.null_stats ? nullptr : &s);
+    EXPECT_TRUE(got.px == expected) << p.name;
   }
 }
 

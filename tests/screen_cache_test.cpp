@@ -9,6 +9,7 @@
 #include <set>
 #include <vector>
 
+#include "game/bestiary.h"
 #include "game/game_flow.h"
 #include "game/game_step.h"
 #include "platform/frame_types.h"
@@ -193,6 +194,26 @@ TEST(screen_cache, menu_layer_and_thumbnails) {
   for (u32 i = 0; i < THUMB_PX * THUMB_PX; i++) marked += c->thumbs[1 * THUMB_PX * THUMB_PX + i] != CARD_COLOUR;
   EXPECT_GT(marked, 20);
   for (u32 i = 0; i < THUMB_PX * THUMB_PX; i++) ASSERT_EQ(c->thumbs[i], 0u);
+
+  // A seen enemy gives the page a night's look: look L is drawn from the
+  // first gradient of night L - 1, so its bottom row is that gradient's end.
+  struct look_case {
+    u32 id, look, bottom;
+  };
+  const look_case looks[] = {{1, 1, 0x0F0C26}, {18, 3, 0x26080D}, {24, 4, 0x051E1D}, {29, 5, 0x221509}};
+  for (const look_case& l : looks) {
+    i32 k = 0;
+    while (k < bestiary_count() && bestiary_id_at(k) != l.id) k++;
+    g->enemy_sel = k;
+    g->meta.enemy_seen = 1u << l.id;
+    screen_cache_update(g, c.get());
+    EXPECT_EQ(c->menu_look, l.look) << l.id;
+    EXPECT_EQ(c->menu_layer[479 * RASTER_W + 5] & 0xFFFFFFu, l.bottom) << l.id;
+  }
+  g->meta.enemy_seen = 0;  // unseen again: the plain menu backdrop
+  screen_cache_update(g, c.get());
+  EXPECT_EQ(c->menu_look, 0u);
+  EXPECT_EQ(c->menu_layer[479 * RASTER_W + 5] & 0xFFFFFFu, 0x281042u);  // (40, 16, 66)
 }
 
 // A path through every screen. At chosen frames the long-lived cache and a
