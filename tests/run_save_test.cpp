@@ -332,6 +332,14 @@ TEST(run_save, failed_rename_and_delete_are_reported) {
 
 // ---- The requests ----------------------------------------------------------------------
 
+// The clock stands still, so a checkpoint never counts as slow by chance
+// (on an emulated CPU one can take over 150 ms).
+int still_clock(clockid_t, struct timespec* ts) {
+  ts->tv_sec = 1000;
+  ts->tv_nsec = 0;
+  return 0;
+}
+
 struct request_fixture {
   temp_dir d;
   std::unique_ptr<game_state> g;
@@ -342,7 +350,9 @@ struct request_fixture {
     g->meta.banked = 5;
     g->meta.serial = 8;
     run_save_init(d.path.c_str());
+    os.clock_gettime = still_clock;
   }
+  ~request_fixture() { os_seam_reset(); }
   // Carries out io_req |= req, capturing what is said.
   void flush(u32 req) {
     g->io_req |= req;
