@@ -124,6 +124,16 @@ void format_thousands(char* out, i32 size, u32 value) {
   out[pos] = 0;
 }
 
+u32 achievement_is_timed(u32 id) { return id == 2 || id == 3 || id == 4 || id == 24 || id == 26; }
+
+void format_achievement_value(char* out, i32 size, u32 id, u32 value) {
+  if (size <= 0) return;
+  if (achievement_is_timed(id))
+    std::snprintf(out, (size_t)size, "%u:%02u", value / 60u, value % 60u);
+  else
+    format_thousands(out, size, value);
+}
+
 u32 split_title(const char* text, char out[2][SPLIT_TITLE_LINE]) {
   out[0][0] = out[1][0] = 0;
   u32 line = 0;

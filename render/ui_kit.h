@@ -33,6 +33,12 @@ void draw_rect_outline(i32 x, i32 y, i32 w, i32 h, u32 colour, i32 alpha);
 void draw_caption_pill(i32 cx, i32 cy, const char* text);
 
 void format_thousands(char* out, i32 size, u32 value);
+// The achievements whose progress counts seconds, shown as minutes and
+// seconds wherever a page shows their progress.
+u32 achievement_is_timed(u32 id);
+// One progress value: "m:ss" for a timed achievement, else with thousands
+// separators.
+void format_achievement_value(char* out, i32 size, u32 id, u32 value);
 u32 split_title(const char* text, char out[2][SPLIT_TITLE_LINE]);
 void draw_wrapped_text(i32 x, i32 y, i32 max_width, i32 max_lines, const char* text, u32 colour);
 void rounded_square_point(f32* out_x, f32* out_y, f32 t, f32 half_side, f32 corner_radius);

@@ -37,6 +37,24 @@ TEST(ui_kit, format_thousands_table) {
   EXPECT_EQ(untouched, 'x');
 }
 
+TEST(ui_kit, achievement_values_as_times_or_counts) {
+  struct value_case {
+    u32 id, value;
+    const char* want;
+  };
+  const value_case cases[] = {
+      {2, 900, "15:00"}, {3, 300, "5:00"}, {4, 59, "0:59"}, {24, 61, "1:01"}, {26, 3600, "60:00"},
+      {1, 900, "900"},   {5, 1234, "1,234"}, {25, 5000, "5,000"}, {0, 0, "0"},
+  };
+  for (const value_case& c : cases) {
+    char out[24];
+    format_achievement_value(out, sizeof out, c.id, c.value);
+    EXPECT_STREQ(out, c.want) << "achievement " << c.id;
+  }
+  for (u32 id = 0; id < 64; id++)
+    EXPECT_EQ(achievement_is_timed(id), (u32)(id == 2 || id == 3 || id == 4 || id == 24 || id == 26)) << id;
+}
+
 TEST(ui_kit, split_title_table) {
   struct split_case {
     const char* text;
