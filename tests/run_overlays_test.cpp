@@ -4,6 +4,7 @@
 // build view.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -240,6 +241,51 @@ TEST(run_overlays, ready_counts_three_two_one) {
   const u32 ticks[] = {0, 19, 20, 39, 40, 59, 60, 0xFFFFFFFFu};
   const i32 digits[] = {3, 3, 2, 2, 1, 1, 1, 1};
   for (u32 i = 0; i < 8; i++) EXPECT_EQ(ready_number(ticks[i]), digits[i]) << "tick " << ticks[i];
+}
+
+// Over the level-up and chest pages the digit stands in the top right
+// corner alone; over the playfield it is centred above the player, with the
+// ring round the player.
+TEST(run_overlays, ready_corner_over_offer_pages_centre_over_the_playfield) {
+  auto g = overlay_run();
+  page_frame f;
+  struct box {
+    i32 x0 = RASTER_W, y0 = RASTER_H, x1 = -1, y1 = -1;
+  };
+  auto ready_box = [&](u32 rmode) {
+    g->rmode = rmode;
+    g->page_gen++;
+    g->overlay = OVERLAY_NONE;
+    const u32* page = f.draw(g.get(), nullptr);
+    std::vector<u32> without(page, page + RASTER_PIXELS);
+    g->overlay = OVERLAY_READY;
+    g->overlay_tick = 0;
+    const u32* with = f.draw(g.get(), nullptr);
+    box b;
+    for (i32 y = 0; y < RASTER_H; y++)
+      for (i32 x = 0; x < RASTER_W; x++)
+        if (with[y * RASTER_W + x] != without[y * RASTER_W + x]) {
+          b.x0 = std::min(b.x0, x), b.y0 = std::min(b.y0, y);
+          b.x1 = std::max(b.x1, x), b.y1 = std::max(b.y1, y);
+        }
+    return b;
+  };
+  for (u32 rmode : {(u32)RMODE_LEVELUP, (u32)RMODE_CHEST}) {
+    box b = ready_box(rmode);
+    EXPECT_GE(b.x0, 540) << rmode;  // the "3" centred at (580, 70), its shadow 3 px off
+    EXPECT_LE(b.x1, 625) << rmode;
+    EXPECT_GE(b.y0, 30) << rmode;
+    EXPECT_LE(b.y1, 110) << rmode;
+    EXPECT_LT(b.x0, 580);
+    EXPECT_GT(b.x1, 580);
+  }
+  box b = ready_box(RMODE_PLAYING);
+  // The ring of radius 120 round the player and the digit above it.
+  f32 px = g->x - (f32)g->cam_x, py = g->y - (f32)g->cam_y;
+  EXPECT_NEAR(b.x0, px - 120.0f, 4.0f);
+  EXPECT_NEAR(b.x1, px + 120.0f, 4.0f);
+  EXPECT_NEAR(b.y1, py + 120.0f, 4.0f);
+  EXPECT_LE(b.y0, 160 - 20);
 }
 
 // ---- Gold line ---------------------------------------------------------------------
