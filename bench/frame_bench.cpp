@@ -36,8 +36,9 @@ void running_night(game_state* g) {
 }
 
 enum page_id {
-  PAGE_TITLE, PAGE_SHOP, PAGE_OPTIONS, PAGE_COLLECTION_ENEMIES, PAGE_PAUSED, PAGE_RESULTS, PAGE_READY, PAGE_BUILD_VIEW,
-  PAGE_PLAYFIELD,
+  PAGE_TITLE, PAGE_SHOP, PAGE_OPTIONS, PAGE_COLLECTION_ENEMIES, PAGE_PAUSED, PAGE_PLAYFIELD, PAGE_NIGHTS, PAGE_CHARSEL,
+  PAGE_RESULTS, PAGE_READY, PAGE_BUILD_VIEW,
+  PAGE_LAST = PAGE_BUILD_VIEW,
 };
 
 void set_page(game_state* g, int page) {
@@ -52,6 +53,11 @@ void set_page(game_state* g, int page) {
       g->coll_tab = 1;
       break;
     case PAGE_PAUSED: g->overlay = OVERLAY_PAUSED; break;
+    case PAGE_NIGHTS: g->screen = SCREEN_NIGHTS; break;
+    case PAGE_CHARSEL:  // every light open: four orbs
+      g->screen = SCREEN_CHARSEL;
+      g->meta.unlocks |= 0xFu << 21;
+      break;
     case PAGE_RESULTS:  // the first earned-achievement banner, its ring growing
       g->rmode = RMODE_RESULTS;
       g->rmode_tick = 30;
@@ -112,7 +118,7 @@ void bm_cache_from_zero(benchmark::State& state) {
 
 BENCHMARK(bm_steady_frame)
     ->ArgName("page")
-    ->DenseRange(PAGE_TITLE, PAGE_PLAYFIELD)
+    ->DenseRange(PAGE_TITLE, PAGE_LAST)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(bm_menu_rebuilt_every_frame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(bm_cache_from_zero)->Unit(benchmark::kMicrosecond);
@@ -123,5 +129,5 @@ BENCHMARK(bm_cache_from_zero)->Unit(benchmark::kMicrosecond);
 BENCHMARK(bm_steady_frame)
     ->Name("bm_steady_frame_x100")
     ->ArgName("page")
-    ->DenseRange(PAGE_TITLE, PAGE_PLAYFIELD)
+    ->DenseRange(PAGE_TITLE, PAGE_LAST)
     ->Iterations(100);
