@@ -70,11 +70,6 @@ void draw_chest_reveal(const game_state* g, screen_cache* c, uint32_t* back) {
   standin_copy(back, c->chest_cards);
 }
 
-void draw_shop_layer(const game_state*, screen_cache*) { standin_label("POWER UPS"); }
-void draw_collection_layer(const game_state*, screen_cache*) { standin_label("COLLECTION"); }
-void draw_achievements_layer(const game_state*, screen_cache*) { standin_label("ACHIEVEMENTS"); }
-void draw_shop_page(const game_state*, const screen_cache*) {}
-void draw_collection_page(const game_state*, const screen_cache*) {}
 void draw_options_page(const game_state*, const screen_cache*) { standin_label("OPTIONS"); }
 
 void draw_achievement_panel(const game_state*) {}

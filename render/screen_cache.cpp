@@ -9,6 +9,7 @@
 #include "game/root_creatures.h"
 #include "platform/font.h"
 #include "render/backdrops.h"
+#include "render/collection_pages.h"
 #include "render/enemy_painters.h"
 #include "render/render_standins.h"
 #include "render/run_overlays.h"
@@ -195,7 +196,16 @@ void reduce_thumb(const u32* layer, u32* out) {
     }
 }
 
-void build_thumbs(const game_state* g, screen_cache* c, u32 key) {
+// The thumbnails are painted from a copy of the record at mode_tick 0: the
+// animated details (orbiting motes, a pulsing mouth) must not freeze at
+// whatever frame the images happened to be built in, or two builds for the
+// same key would differ.
+game_state thumb_scene;
+
+void build_thumbs(const game_state* live, screen_cache* c, u32 key) {
+  std::memcpy(&thumb_scene, live, sizeof thumb_scene);
+  thumb_scene.mode_tick = 0;
+  const game_state* g = &thumb_scene;
   raster_set_target(c->menu_layer);
   i32 n = bestiary_count();
   for (i32 k = 0; k < n; k++) {
@@ -223,7 +233,7 @@ void build_menu_layer(const game_state* g, screen_cache* c) {
   } else {
     const i32* rows = night_gradient[look - 1][0];
     draw_gradient_backdrop(c->menu_layer, rows[0], rows[1], rows[2], rows[3], rows[4], rows[5]);
-    u32 title = color_lerp(look_accent[look], 0xFFFFFF, 0.4f);
+    u32 title = menu_look_title_colour(look);
     draw_text(&font_heading, 14, 8, "KOLVARINE", title, 255);
     fill_rect(0, 39, RASTER_W, 1, title, 100);
   }
@@ -272,6 +282,8 @@ void build_run_layers(const game_state* g, screen_cache* c) {
 
 void icon_reduce_large(const u32* canvas, u32* out) { icon_reduce(canvas, out, ICON_PX, 2, LARGE_PUSH); }
 void icon_reduce_small(const u32* canvas, u32* out) { icon_reduce(canvas, out, SMALL_ICON_PX, 4, SMALL_PUSH); }
+
+u32 menu_look_title_colour(u32 look) { return color_lerp(look_accent[look < MENU_LOOKS ? look : 0], 0xFFFFFF, 0.4f); }
 
 u32 night_image_key(const game_state* g) {
   return 5u * (u32)backdrop_variant() + (g->stage <= 4 ? g->stage + 1 : 1u);

@@ -222,6 +222,13 @@ TEST(screen_cache, incremental_cache_matches_a_fresh_one) {
   auto owner = title_record();
   game_state* g = owner.get();
   g->start_flags |= START_ALL_NIGHTS;
+  // Gold to buy with, gear found, creatures seen and slain (GNAT, entry 1,
+  // changes the COLLECTION look) and achievements earned.
+  g->meta.meta_gold = 5000;
+  g->meta.found = 0x10103u;
+  g->meta.enemy_seen = 0x1F6u;
+  g->meta.enemy_slain = 0x6u;
+  g->meta.ach = 0x501u;
   auto live = zeroed_cache();
   auto fresh = zeroed_cache();
   std::vector<u32> a(RASTER_PIXELS), b(RASTER_PIXELS);
@@ -229,10 +236,12 @@ TEST(screen_cache, incremental_cache_matches_a_fresh_one) {
     u32 tick, keys;
   };
   const press script[] = {
-      {20, KEY_BIT_DOWN},   {40, KEY_BIT_A},     {60, KEY_BIT_RIGHT}, {80, KEY_BIT_B},      // POWER UPS
-      {100, KEY_BIT_DOWN},  {120, KEY_BIT_A},    {140, KEY_BIT_R1},   {160, KEY_BIT_RIGHT},  // COLLECTION
-      {170, KEY_BIT_L1},    {180, KEY_BIT_B},    {200, KEY_BIT_DOWN}, {220, KEY_BIT_A},
-      {240, KEY_BIT_DOWN},  {260, KEY_BIT_B},    {280, KEY_BIT_DOWN}, {300, KEY_BIT_A},     // OPTIONS
+      {20, KEY_BIT_DOWN},   {40, KEY_BIT_A},     {50, KEY_BIT_A},     {60, KEY_BIT_RIGHT},  // POWER UPS: buy,
+      {70, KEY_BIT_Y},      {75, KEY_BIT_B},     {80, KEY_BIT_B},                           // refund asked, kept
+      {100, KEY_BIT_DOWN},  {120, KEY_BIT_A},    {130, KEY_BIT_RIGHT}, {140, KEY_BIT_R1},   // COLLECTION
+      {160, KEY_BIT_RIGHT}, {165, KEY_BIT_DOWN}, {170, KEY_BIT_L1},   {180, KEY_BIT_B},
+      {200, KEY_BIT_DOWN},  {220, KEY_BIT_A},    {230, KEY_BIT_RIGHT}, {235, KEY_BIT_A},    // ACHIEVEMENTS: page 2, pin
+      {240, KEY_BIT_DOWN},  {250, KEY_BIT_LEFT}, {260, KEY_BIT_B},    {280, KEY_BIT_DOWN}, {300, KEY_BIT_A},  // OPTIONS
       {320, KEY_BIT_RIGHT}, {330, KEY_BIT_LEFT}, {340, KEY_BIT_B},    {360, KEY_BIT_START},  // NIGHTS
       {380, KEY_BIT_RIGHT}, {390, KEY_BIT_LEFT}, {400, KEY_BIT_A},                          // CHARSEL
       {404, KEY_BIT_RIGHT}, {407, KEY_BIT_DOWN}, {410, KEY_BIT_RIGHT}, {413, KEY_BIT_LEFT},  // light, QUICK and back
@@ -272,8 +281,10 @@ TEST(screen_cache, incremental_cache_matches_a_fresh_one) {
     screen_cache_update(at_build.get(), fresh.get());
     draw_frame(at_build.get(), fresh.get(), nullptr, b.data());
     compared.insert(game_mode_index(g));
-    ASSERT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(u32)), 0)
-        << "tick " << tick << " mode " << game_mode_names[game_mode_index(g)];
+    size_t first = 0;
+    while (first < a.size() && a[first] == b[first]) first++;
+    ASSERT_EQ(first, a.size()) << "tick " << tick << " mode " << game_mode_names[game_mode_index(g)] << " at ("
+                               << first % RASTER_W << ", " << first / RASTER_W << ")";
   }
   raster_set_target(nullptr);
   std::string seen;
