@@ -48,10 +48,3 @@ void draw_shop_page(const game_state* g, const screen_cache* c);
 void draw_collection_page(const game_state* g, const screen_cache* c);
 void draw_options_page(const game_state* g, const screen_cache* c);
 
-// Achievements panel.
-void draw_achievement_panel(const game_state* g);
-
-// Item icons: the 80 x 80 card at (0, 40) of the current target.
-void draw_item_icon(u32 id);
-void draw_item_icon_detail(u32 k);
-

@@ -232,7 +232,8 @@ TEST(screen_cache, incremental_cache_matches_a_fresh_one) {
       {20, KEY_BIT_DOWN},   {40, KEY_BIT_A},     {60, KEY_BIT_RIGHT}, {80, KEY_BIT_B},      // POWER UPS
       {100, KEY_BIT_DOWN},  {120, KEY_BIT_A},    {140, KEY_BIT_R1},   {160, KEY_BIT_RIGHT},  // COLLECTION
       {170, KEY_BIT_L1},    {180, KEY_BIT_B},    {200, KEY_BIT_DOWN}, {220, KEY_BIT_A},
-      {240, KEY_BIT_DOWN},  {260, KEY_BIT_B},    {280, KEY_BIT_DOWN}, {300, KEY_BIT_A},     // OPTIONS
+      {240, KEY_BIT_DOWN},  {245, KEY_BIT_RIGHT}, {250, KEY_BIT_A},   // ACHIEVEMENTS: page, pin
+      {260, KEY_BIT_B},     {280, KEY_BIT_DOWN}, {300, KEY_BIT_A},     // OPTIONS
       {320, KEY_BIT_RIGHT}, {330, KEY_BIT_LEFT}, {340, KEY_BIT_B},    {360, KEY_BIT_START},  // NIGHTS
       {380, KEY_BIT_RIGHT}, {390, KEY_BIT_LEFT}, {400, KEY_BIT_A},    {420, KEY_BIT_LEFT},  // CHARSEL
       {440, KEY_BIT_A},     {700, KEY_BIT_START}, {720, KEY_BIT_DOWN}, {740, KEY_BIT_DOWN},  // PAUSED
