@@ -5,6 +5,7 @@
 #include "platform/frame_types.h"
 #include "platform/raster.h"
 #include "render/collection_pages.h"
+#include "render/achievements_panel.h"
 #include "render/perf_overlay.h"
 #include "render/playfield.h"
 #include "render/render_standins.h"

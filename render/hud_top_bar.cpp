@@ -9,6 +9,7 @@
 #include "platform/raster.h"
 #include "progress/achievements.h"
 #include "progress/catalogue.h"
+#include "render/achievements_panel.h"
 #include "render/screen_cache.h"
 #include "render/ui_kit.h"
 
@@ -16,7 +17,7 @@ namespace {
 
 enum : u32 {
   WHITE = 0xFFFFFF, PIP_FULL = 0xD9B8FF, PIP_EMPTY = 0x3A3160, METER_COLOUR = 0x6A5C90, SLOT_EDGE = 0x5A4FA8,
-  CHIP_BACK = 0x07061A, CHIP_ALPHA = 205, CHIP_FAILED = 0xFF8A9A, CHIP_OTHER = 0x37E0FF, ACH_PIN_LAST = 30,
+  CHIP_BACK = 0x07061A, CHIP_ALPHA = 205, ACH_PIN_LAST = 30,
   METER_STEP = 80, CLOCK_LATE_S = 870, EVO_FLASH_BIT = 1u << 2,
 };
 enum : i32 {
@@ -25,7 +26,6 @@ enum : i32 {
   CHIP_ROW = 462, CHIP_TEXT_X = 28, NG_PLUS_X = 626, NG_PLUS_Y = 43,
 };
 const i32 pip_x[2] = {301, 329};
-const char* const status_words[5] = {"NOT ACTIVE", "ACTIVE", "FAILED", "COMPLETE", "EARNED"};
 
 void draw_xp_bar(const game_state* g) {
   i32 w = hud_xp_width(g);
@@ -85,11 +85,9 @@ void draw_pinned_chip(const game_state* g) {
   achievement_progress p;
   achievement_progress_get(g, a, &p);
   char text[80];
-  std::snprintf(text, sizeof text, "%s: %s", achievement_name(a), p.status < 5 ? status_words[p.status] : status_words[0]);
+  std::snprintf(text, sizeof text, "%s: %s", achievement_name(a), achievement_status_word(p.status));
   i32 w = text_width(&font_ui, text);
-  u32 colour = CHIP_OTHER;
-  if (p.status == ACH_FAILED) colour = CHIP_FAILED;
-  else if (p.status == ACH_COMPLETE || p.status == ACH_EARNED) colour = HUD_GOLD;
+  u32 colour = achievement_status_colour(p.status);
   round_rect(CHIP_X, CHIP_Y, w + 24, 22, 7, CHIP_BACK, CHIP_ALPHA);
   round_rect(18, 460, 4, 4, 2, colour, 255);
   const raster_glyph* h = font_glyph(&font_ui, 'H');

@@ -72,17 +72,3 @@ void draw_chest_reveal(const game_state* g, screen_cache* c, uint32_t* back) {
 
 void draw_options_page(const game_state*, const screen_cache*) { standin_label("OPTIONS"); }
 
-void draw_achievement_panel(const game_state*) {}
-
-// The scope label alone.
-void achievement_progress_text(u32, const achievement_progress* p, char* out, size_t size) {
-  if (size > 0) std::snprintf(out, size, "%s", p->label);
-}
-
-// A dark card with a square in a colour of its own per id.
-void draw_item_icon(u32 id) {
-  fill_rect(0, 40, 80, 80, 0x0B0A22, 255);
-  fill_rect(24, 64, 32, 32, color_from_hue((f32)(id % 53u) / 53.0f), 255);
-}
-void draw_item_icon_detail(u32 k) { draw_item_icon(31u + k); }
-

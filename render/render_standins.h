@@ -7,7 +7,6 @@
 #include "game/game_state.h"
 #include "platform/raster.h"
 
-struct achievement_progress;
 struct frame_stats;
 struct screen_cache;
 
@@ -31,13 +30,4 @@ void draw_chest_reveal(const game_state* g, screen_cache* c, uint32_t* back);
 // Menu pages: the static part of each into the menu layer (the current
 // target), and the changing part over the copied layer each frame.
 void draw_options_page(const game_state* g, const screen_cache* c);
-
-// Achievements panel, and the progress line of an achievement that every
-// page showing one uses.
-void draw_achievement_panel(const game_state* g);
-void achievement_progress_text(u32 id, const achievement_progress* p, char* out, size_t size);
-
-// Item icons: the 80 x 80 card at (0, 40) of the current target.
-void draw_item_icon(u32 id);
-void draw_item_icon_detail(u32 k);
 

@@ -21,6 +21,7 @@
 #include "render/draw_math.h"
 #include "render/hud_top_bar.h"
 #include "render/playfield.h"
+#include "render/achievements_panel.h"
 #include "render/render_standins.h"
 #include "render/screen_cache.h"
 #include "render/ui_kit.h"
