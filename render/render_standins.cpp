@@ -93,7 +93,6 @@ void draw_nights_page(const game_state*, const screen_cache*) {}
 void draw_charsel_page(const game_state*, const screen_cache*) {}
 void draw_shop_page(const game_state*, const screen_cache*) {}
 void draw_collection_page(const game_state*, const screen_cache*) {}
-void draw_options_page(const game_state*, const screen_cache*) { standin_label("OPTIONS"); }
 
 void draw_achievement_panel(const game_state*) {}
 

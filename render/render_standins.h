@@ -46,7 +46,6 @@ void draw_nights_page(const game_state* g, const screen_cache* c);
 void draw_charsel_page(const game_state* g, const screen_cache* c);
 void draw_shop_page(const game_state* g, const screen_cache* c);
 void draw_collection_page(const game_state* g, const screen_cache* c);
-void draw_options_page(const game_state* g, const screen_cache* c);
 
 // Achievements panel.
 void draw_achievement_panel(const game_state* g);
