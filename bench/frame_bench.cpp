@@ -1,5 +1,6 @@
 // draw_frame with a warm screen cache, page by page: the steady frames of
-// the menus, the title, PAUSED and a running night, each one layer copy plus
+// the menus, the title, PAUSED, RESULTS and a running night (bare, under the
+// READY countdown and under the build view), each one layer copy plus
 // its live parts; beside them a menu frame whose layer is rebuilt every
 // frame (menu_gen raised) and a whole cache built from zero, the work that
 // happens only in the frame of a change.
@@ -36,7 +37,8 @@ void running_night(game_state* g) {
 
 enum page_id {
   PAGE_TITLE, PAGE_SHOP, PAGE_OPTIONS, PAGE_COLLECTION_ENEMIES, PAGE_PAUSED, PAGE_PLAYFIELD, PAGE_NIGHTS, PAGE_CHARSEL,
-  PAGE_LAST = PAGE_CHARSEL,
+  PAGE_RESULTS, PAGE_READY, PAGE_BUILD_VIEW,
+  PAGE_LAST = PAGE_BUILD_VIEW,
 };
 
 void set_page(game_state* g, int page) {
@@ -55,6 +57,19 @@ void set_page(game_state* g, int page) {
     case PAGE_CHARSEL:  // every light open: four orbs
       g->screen = SCREEN_CHARSEL;
       g->meta.unlocks |= 0xFu << 21;
+      break;
+    case PAGE_RESULTS:  // the first earned-achievement banner, its ring growing
+      g->rmode = RMODE_RESULTS;
+      g->rmode_tick = 30;
+      g->res_ach = 0x7;
+      break;
+    case PAGE_READY:
+      g->rmode = RMODE_PLAYING;
+      g->overlay = OVERLAY_READY;
+      break;
+    case PAGE_BUILD_VIEW:
+      g->rmode = RMODE_PLAYING;
+      g->build_view = 1;
       break;
     default: break;
   }

@@ -8,6 +8,7 @@
 #include "render/perf_overlay.h"
 #include "render/playfield.h"
 #include "render/render_standins.h"
+#include "render/run_overlays.h"
 #include "render/screen_cache.h"
 #include "render/select_pages.h"
 #include "render/ui_kit.h"

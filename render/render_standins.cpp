@@ -1,10 +1,12 @@
 #include "render/render_standins.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/font.h"
 #include "platform/frame_types.h"
 #include "platform/raster.h"
+#include "progress/achievements.h"
 #include "render/backdrops.h"
 #include "render/playfield.h"
 #include "render/screen_cache.h"
@@ -49,22 +51,6 @@ void draw_title(const game_state* g, screen_cache* c, const frame_stats*, uint32
   raster_set_target(back);
 }
 
-void draw_pause(const game_state* g, screen_cache* c) { standin_run_layer(g, c, c->pause_layer, "PAUSED"); }
-void draw_results(const game_state* g, screen_cache* c) { standin_run_layer(g, c, c->results_layer, "RESULTS"); }
-
-void draw_pause_page(const game_state* g, screen_cache* c, const frame_stats*, uint32_t* back) {
-  if (c->pause_key != g->pause_gen) screen_cache_update(g, c);
-  standin_copy(back, c->pause_layer);
-}
-
-void draw_results_page(const game_state* g, screen_cache* c, uint32_t* back) {
-  if (c->results_key != g->results_gen) screen_cache_update(g, c);
-  standin_copy(back, c->results_layer);
-}
-
-void draw_ready_countdown(const game_state*) {}
-void draw_build_view(const game_state*, const screen_cache*) {}
-
 void draw_levelup_layer(const game_state* g, screen_cache* c) { standin_run_layer(g, c, c->overlay_layer, "LEVEL UP"); }
 
 void draw_chest_layers(const game_state* g, screen_cache* c) {
@@ -91,6 +77,11 @@ void draw_shop_page(const game_state*, const screen_cache*) {}
 void draw_collection_page(const game_state*, const screen_cache*) {}
 
 void draw_achievement_panel(const game_state*) {}
+
+// The scope label alone.
+void achievement_progress_text(u32, const achievement_progress* p, char* out, size_t size) {
+  if (size > 0) std::snprintf(out, size, "%s", p->label);
+}
 
 // A dark card with a square in a colour of its own per id.
 void draw_item_icon(u32 id) {

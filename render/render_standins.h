@@ -1,11 +1,13 @@
 // Stand-ins for the renderer's components not built yet, with their final
 // signatures. Each goes when its component lands.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "game/game_state.h"
 #include "platform/raster.h"
 
+struct achievement_progress;
 struct frame_stats;
 struct screen_cache;
 
@@ -19,15 +21,6 @@ enum : uint32_t {
 void draw_title_layer(const game_state* g, screen_cache* c);
 void draw_ngplus_prompt(const game_state* g, screen_cache* c);
 void draw_title(const game_state* g, screen_cache* c, const frame_stats* stats, uint32_t* back);
-
-// Run overlays: the pause and results layers, their pages each frame, the
-// READY countdown and the build view panel.
-void draw_pause(const game_state* g, screen_cache* c);
-void draw_results(const game_state* g, screen_cache* c);
-void draw_pause_page(const game_state* g, screen_cache* c, const frame_stats* stats, uint32_t* back);
-void draw_results_page(const game_state* g, screen_cache* c, uint32_t* back);
-void draw_ready_countdown(const game_state* g);
-void draw_build_view(const game_state* g, const screen_cache* c);
 
 // Level-up and chest pages: their layers and what each draws every frame.
 void draw_levelup_layer(const game_state* g, screen_cache* c);
@@ -43,8 +36,10 @@ void draw_achievements_layer(const game_state* g, screen_cache* c);
 void draw_shop_page(const game_state* g, const screen_cache* c);
 void draw_collection_page(const game_state* g, const screen_cache* c);
 
-// Achievements panel.
+// Achievements panel, and the progress line of an achievement that every
+// page showing one uses.
 void draw_achievement_panel(const game_state* g);
+void achievement_progress_text(u32 id, const achievement_progress* p, char* out, size_t size);
 
 // Item icons: the 80 x 80 card at (0, 40) of the current target.
 void draw_item_icon(u32 id);

@@ -11,6 +11,7 @@
 #include "render/backdrops.h"
 #include "render/enemy_painters.h"
 #include "render/render_standins.h"
+#include "render/run_overlays.h"
 #include "render/root_drawing.h"
 #include "render/select_pages.h"
 #include "render/stroke_painters.h"

@@ -252,6 +252,10 @@ TEST(screen_cache, incremental_cache_matches_a_fresh_one) {
   std::set<u32> compared;
   frame_info info = {};
   size_t next = 0;
+  // RESULTS keeps the playfield of the tick its layer was built on while
+  // run_tick moves on: the fresh build is drawn from that tick.
+  std::unique_ptr<game_state> at_build(new game_state());
+  u32 results_gen_seen = g->results_gen, results_built_at = 0;
   bool audio_page = false, about_page = false;
   for (u32 tick = 0; tick < 1520; tick++) {
     u32 keys = 0;
@@ -259,13 +263,21 @@ TEST(screen_cache, incremental_cache_matches_a_fresh_one) {
     game_step(g, &info, keys | keys << 16);
     screen_cache_update(g, live.get());
     draw_frame(g, live.get(), nullptr, a.data());
+    if (g->results_gen != results_gen_seen) {
+      results_gen_seen = g->results_gen;
+      results_built_at = g->run_tick;
+    }
     // The pages of a running night keep a snapshot of the playfield, which
-    // moves on under them; the title, menus and PAUSED are compared.
-    bool layer_page = g->screen != SCREEN_RUN || g->overlay == OVERLAY_PAUSED || g->overlay == OVERLAY_OPTIONS;
+    // moves on under them; the title, menus, PAUSED and RESULTS (the night
+    // is over) are compared.
+    bool layer_page = g->screen != SCREEN_RUN || g->overlay == OVERLAY_PAUSED || g->overlay == OVERLAY_OPTIONS ||
+                      g->rmode == RMODE_RESULTS;
     if (!layer_page || (tick % 10 != 0 && keys == 0)) continue;
     std::memset(fresh.get(), 0, sizeof(screen_cache));
-    screen_cache_update(g, fresh.get());
-    draw_frame(g, fresh.get(), nullptr, b.data());
+    std::memcpy(at_build.get(), g, sizeof *g);
+    if (g->screen == SCREEN_RUN && g->rmode == RMODE_RESULTS) at_build->run_tick = results_built_at;
+    screen_cache_update(at_build.get(), fresh.get());
+    draw_frame(at_build.get(), fresh.get(), nullptr, b.data());
     compared.insert(game_mode_index(g));
     audio_page |= g->screen == SCREEN_OPTIONS && audio_screen_is_open();
     about_page |= g->screen == SCREEN_OPTIONS && g->opt_sel == 9 && g->opt_confirm != 0;
@@ -275,7 +287,7 @@ TEST(screen_cache, incremental_cache_matches_a_fresh_one) {
   raster_set_target(nullptr);
   std::string seen;
   for (u32 m : compared) seen += std::string(game_mode_names[m]) + " ";
-  for (u32 m : {0u, 2u, 9u, 10u, 11u, 12u, 13u, 14u}) EXPECT_TRUE(compared.count(m)) << game_mode_names[m] << " not reached: " << seen;
+  for (u32 m : {0u, 2u, 7u, 9u, 10u, 11u, 12u, 13u, 14u}) EXPECT_TRUE(compared.count(m)) << game_mode_names[m] << " not reached: " << seen;
   EXPECT_TRUE(audio_page) << "the audio settings page not reached";
   EXPECT_TRUE(about_page) << "ABOUT not reached";
 }
