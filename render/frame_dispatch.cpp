@@ -6,6 +6,7 @@
 #include "platform/raster.h"
 #include "render/collection_pages.h"
 #include "render/achievements_panel.h"
+#include "render/options_pages.h"
 #include "render/perf_overlay.h"
 #include "render/playfield.h"
 #include "render/render_standins.h"

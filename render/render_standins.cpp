@@ -70,5 +70,4 @@ void draw_chest_reveal(const game_state* g, screen_cache* c, uint32_t* back) {
   standin_copy(back, c->chest_cards);
 }
 
-void draw_options_page(const game_state*, const screen_cache*) { standin_label("OPTIONS"); }
 

@@ -29,5 +29,4 @@ void draw_chest_reveal(const game_state* g, screen_cache* c, uint32_t* back);
 
 // Menu pages: the static part of each into the menu layer (the current
 // target), and the changing part over the copied layer each frame.
-void draw_options_page(const game_state* g, const screen_cache* c);
 

@@ -9,6 +9,7 @@
 #include <set>
 #include <vector>
 
+#include "audio/audio_settings.h"
 #include "game/bestiary.h"
 #include "game/game_flow.h"
 #include "game/game_step.h"
@@ -251,6 +252,11 @@ TEST(screen_cache, incremental_cache_matches_a_fresh_one) {
       {940, KEY_BIT_A},     {960, KEY_BIT_DOWN},  {980, KEY_BIT_B},    {1000, KEY_BIT_UP},
       {1020, KEY_BIT_START}, {1080, KEY_BIT_START}, {1085, KEY_BIT_DOWN}, {1090, KEY_BIT_DOWN},   // ABANDON
       {1095, KEY_BIT_DOWN},  {1100, KEY_BIT_A},     {1110, KEY_BIT_A},    {1200, KEY_BIT_B},       // RESULTS
+      {1300, KEY_BIT_DOWN},  {1310, KEY_BIT_DOWN},  {1320, KEY_BIT_DOWN}, {1330, KEY_BIT_DOWN},    // OPTIONS
+      {1340, KEY_BIT_A},     {1350, KEY_BIT_DOWN},  {1360, KEY_BIT_DOWN}, {1370, KEY_BIT_DOWN},
+      {1380, KEY_BIT_DOWN},  {1390, KEY_BIT_DOWN},  {1400, KEY_BIT_DOWN}, {1410, KEY_BIT_DOWN},
+      {1420, KEY_BIT_A},     {1430, KEY_BIT_DOWN},  {1440, KEY_BIT_B},    {1450, KEY_BIT_DOWN},    // AUDIO SETTINGS
+      {1460, KEY_BIT_DOWN},  {1470, KEY_BIT_A},     {1500, KEY_BIT_B},                             // ABOUT
   };
   std::set<u32> compared;
   frame_info info = {};
@@ -259,7 +265,8 @@ TEST(screen_cache, incremental_cache_matches_a_fresh_one) {
   // run_tick moves on: the fresh build is drawn from that tick.
   std::unique_ptr<game_state> at_build(new game_state());
   u32 results_gen_seen = g->results_gen, results_built_at = 0;
-  for (u32 tick = 0; tick < 1300; tick++) {
+  bool audio_page = false, about_page = false;
+  for (u32 tick = 0; tick < 1520; tick++) {
     u32 keys = 0;
     if (next < sizeof script / sizeof script[0] && script[next].tick == tick) keys = script[next++].keys;
     game_step(g, &info, keys | keys << 16);
@@ -281,6 +288,8 @@ TEST(screen_cache, incremental_cache_matches_a_fresh_one) {
     screen_cache_update(at_build.get(), fresh.get());
     draw_frame(at_build.get(), fresh.get(), nullptr, b.data());
     compared.insert(game_mode_index(g));
+    audio_page |= g->screen == SCREEN_OPTIONS && audio_screen_is_open();
+    about_page |= g->screen == SCREEN_OPTIONS && g->opt_sel == 9 && g->opt_confirm != 0;
     size_t first = 0;
     while (first < a.size() && a[first] == b[first]) first++;
     ASSERT_EQ(first, a.size()) << "tick " << tick << " mode " << game_mode_names[game_mode_index(g)] << " at ("
@@ -290,4 +299,6 @@ TEST(screen_cache, incremental_cache_matches_a_fresh_one) {
   std::string seen;
   for (u32 m : compared) seen += std::string(game_mode_names[m]) + " ";
   for (u32 m : {0u, 2u, 7u, 9u, 10u, 11u, 12u, 13u, 14u}) EXPECT_TRUE(compared.count(m)) << game_mode_names[m] << " not reached: " << seen;
+  EXPECT_TRUE(audio_page) << "the audio settings page not reached";
+  EXPECT_TRUE(about_page) << "ABOUT not reached";
 }

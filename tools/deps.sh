@@ -7,6 +7,9 @@ set -euo pipefail
 pkgs=(g++ cmake make libgtest-dev libbenchmark-dev libpng-dev libpixman-1-dev file openssl)
 # tools/bench_callgrind.sh: instruction counts of the benchmark run.
 pkgs+=(valgrind)
+# The QR symbols of the web address: tools/gen_qr.sh encodes them with
+# qrencode, and the tests scan the drawn ABOUT page and badge with zbarimg.
+pkgs+=(qrencode zbar-tools)
 # The fuzz build (tools/fuzz.sh): clang and its libFuzzer and sanitizer runtimes.
 pkgs+=(clang-14 libclang-rt-14-dev)
 if [ "${1:-}" = armhf ]; then
