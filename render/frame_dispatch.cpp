@@ -4,6 +4,7 @@
 
 #include "platform/frame_types.h"
 #include "platform/raster.h"
+#include "render/levelup_pages.h"
 #include "render/perf_overlay.h"
 #include "render/playfield.h"
 #include "render/render_standins.h"

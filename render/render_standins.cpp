@@ -65,25 +65,6 @@ void draw_results_page(const game_state* g, screen_cache* c, uint32_t* back) {
 void draw_ready_countdown(const game_state*) {}
 void draw_build_view(const game_state*, const screen_cache*) {}
 
-void draw_levelup_layer(const game_state* g, screen_cache* c) { standin_run_layer(g, c, c->overlay_layer, "LEVEL UP"); }
-
-void draw_chest_layers(const game_state* g, screen_cache* c) {
-  standin_run_layer(g, c, c->overlay_layer, "");
-  std::memcpy(c->chest_cards, c->overlay_layer, RASTER_PIXELS * sizeof(u32));
-  raster_set_target(c->chest_cards);
-  standin_label("CHEST");
-}
-
-void draw_offer_footer(const game_state* g, screen_cache* c, uint32_t* back) {
-  if (c->page_key != g->page_gen) screen_cache_update(g, c);
-  standin_copy(back, c->overlay_layer);
-}
-
-void draw_chest_reveal(const game_state* g, screen_cache* c, uint32_t* back) {
-  if (c->page_key != g->page_gen) screen_cache_update(g, c);
-  standin_copy(back, c->chest_cards);
-}
-
 void draw_nights_layer(const game_state*, screen_cache*) { standin_label("NIGHTS"); }
 void draw_charsel_layer(const game_state*, screen_cache*) { standin_label("CHARSEL"); }
 void draw_shop_layer(const game_state*, screen_cache*) { standin_label("POWER UPS"); }

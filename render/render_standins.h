@@ -29,12 +29,6 @@ void draw_results_page(const game_state* g, screen_cache* c, uint32_t* back);
 void draw_ready_countdown(const game_state* g);
 void draw_build_view(const game_state* g, const screen_cache* c);
 
-// Level-up and chest pages: their layers and what each draws every frame.
-void draw_levelup_layer(const game_state* g, screen_cache* c);
-void draw_chest_layers(const game_state* g, screen_cache* c);
-void draw_offer_footer(const game_state* g, screen_cache* c, uint32_t* back);
-void draw_chest_reveal(const game_state* g, screen_cache* c, uint32_t* back);
-
 // Menu pages: the static part of each into the menu layer (the current
 // target), and the changing part over the copied layer each frame.
 void draw_nights_layer(const game_state* g, screen_cache* c);

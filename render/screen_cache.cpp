@@ -10,6 +10,7 @@
 #include "platform/font.h"
 #include "render/backdrops.h"
 #include "render/enemy_painters.h"
+#include "render/levelup_pages.h"
 #include "render/render_standins.h"
 #include "render/root_drawing.h"
 #include "render/stroke_painters.h"
