@@ -12,6 +12,8 @@
 #include "game/bestiary.h"
 #include "game/game_flow.h"
 #include "game/game_step.h"
+#include "game/level_curve.h"
+#include "game/pickups.h"
 #include "platform/frame_types.h"
 #include "platform/raster.h"
 #include "render/frame_dispatch.h"
@@ -235,26 +237,53 @@ TEST(screen_cache, incremental_cache_matches_a_fresh_one) {
       {240, KEY_BIT_DOWN},  {260, KEY_BIT_B},    {280, KEY_BIT_DOWN}, {300, KEY_BIT_A},     // OPTIONS
       {320, KEY_BIT_RIGHT}, {330, KEY_BIT_LEFT}, {340, KEY_BIT_B},    {360, KEY_BIT_START},  // NIGHTS
       {380, KEY_BIT_RIGHT}, {390, KEY_BIT_LEFT}, {400, KEY_BIT_A},    {420, KEY_BIT_LEFT},  // CHARSEL
-      {440, KEY_BIT_A},     {700, KEY_BIT_START}, {720, KEY_BIT_DOWN}, {740, KEY_BIT_DOWN},  // PAUSED
+      {440, KEY_BIT_A},     {510, KEY_BIT_A},     {570, KEY_BIT_A},    {600, KEY_BIT_A},  // LEVELUP, CHEST
+      {700, KEY_BIT_START}, {720, KEY_BIT_DOWN}, {740, KEY_BIT_DOWN},  // PAUSED
       {760, KEY_BIT_UP},    {780, KEY_BIT_START}, {900, KEY_BIT_START}, {920, KEY_BIT_DOWN},
       {940, KEY_BIT_A},     {960, KEY_BIT_DOWN},  {980, KEY_BIT_B},    {1000, KEY_BIT_UP},
       {1020, KEY_BIT_START}, {1080, KEY_BIT_START}, {1085, KEY_BIT_DOWN}, {1090, KEY_BIT_DOWN},   // ABANDON
       {1095, KEY_BIT_DOWN},  {1100, KEY_BIT_A},     {1110, KEY_BIT_A},    {1200, KEY_BIT_B},       // RESULTS
   };
   std::set<u32> compared;
+  std::unique_ptr<game_state> scratch(new game_state());
+  struct counters {
+    u32 page_gen, tick, mode_tick, run_tick, rmode_tick;
+  } page_drawn = {CACHE_KEY_STALE, 0, 0, 0, 0};  // as the live level-up or chest layer was drawn
   frame_info info = {};
   size_t next = 0;
   for (u32 tick = 0; tick < 1300; tick++) {
     u32 keys = 0;
     if (next < sizeof script / sizeof script[0] && script[next].tick == tick) keys = script[next++].keys;
     game_step(g, &info, keys | keys << 16);
+    // A level-up and a chest of three on the way, both opened by the game.
+    if (tick == 460) g->xp = xp_to_next_level(g->level) + 0.5f;
+    if (tick == 540) {
+      i32 slot = spawn_pickup(g, PICKUP_CHEST, g->x, g->y);
+      ASSERT_GE(slot, 0);
+      g->pickup[slot].aux = 3;
+    }
     screen_cache_update(g, live.get());
+    if (live->page_key != page_drawn.page_gen) page_drawn = {live->page_key, g->tick, g->mode_tick, g->run_tick, g->rmode_tick};
     draw_frame(g, live.get(), nullptr, a.data());
     // The pages of a running night keep a snapshot of the playfield, which
-    // moves on under them; the title, menus and PAUSED are compared.
-    bool layer_page = g->screen != SCREEN_RUN || g->overlay == OVERLAY_PAUSED || g->overlay == OVERLAY_OPTIONS;
+    // moves on under them; the title, menus, PAUSED and the level-up and
+    // chest pages, under which the run stands still, are compared.
+    bool run_page = g->rmode == RMODE_LEVELUP || g->rmode == RMODE_CHEST;
+    bool layer_page = g->screen != SCREEN_RUN || g->overlay == OVERLAY_PAUSED || g->overlay == OVERLAY_OPTIONS || run_page;
     if (!layer_page || (tick % 10 != 0 && keys == 0)) continue;
     std::memset(fresh.get(), 0, sizeof(screen_cache));
+    if (run_page && g->overlay == OVERLAY_NONE) {
+      // The playfield's animations follow the tick counters, which run on
+      // under these pages: the fresh layer is drawn with those of the tick
+      // the live one was drawn in, and the rest of the record as it is now.
+      game_state* then = scratch.get();
+      *then = *g;
+      then->tick = page_drawn.tick;
+      then->mode_tick = page_drawn.mode_tick;
+      then->run_tick = page_drawn.run_tick;
+      then->rmode_tick = page_drawn.rmode_tick;
+      screen_cache_update(then, fresh.get());
+    }
     screen_cache_update(g, fresh.get());
     draw_frame(g, fresh.get(), nullptr, b.data());
     compared.insert(game_mode_index(g));
@@ -264,5 +293,5 @@ TEST(screen_cache, incremental_cache_matches_a_fresh_one) {
   raster_set_target(nullptr);
   std::string seen;
   for (u32 m : compared) seen += std::string(game_mode_names[m]) + " ";
-  for (u32 m : {0u, 2u, 9u, 10u, 11u, 12u, 13u, 14u}) EXPECT_TRUE(compared.count(m)) << game_mode_names[m] << " not reached: " << seen;
+  for (u32 m : {0u, 2u, 5u, 8u, 9u, 10u, 11u, 12u, 13u, 14u}) EXPECT_TRUE(compared.count(m)) << game_mode_names[m] << " not reached: " << seen;
 }
