@@ -84,8 +84,10 @@ void bm_chest_frame(benchmark::State& state) {
 }
 
 void bm_page_layer_build(benchmark::State& state) {
-  if (state.range(0) == 0) open_levelup(&record);
-  else open_chest(&record);
+  if (state.range(0) == 0)
+    open_levelup(&record);
+  else
+    open_chest(&record);
   std::memset(&cache, 0, sizeof cache);
   screen_cache_update(&record, &cache);
   for (auto _ : state) {

@@ -226,8 +226,8 @@ void draw_evolution_banner(const game_state* g, f32 t) {
     shadow = alpha / 2;
   }
   u32 w = g->chest_it[first] - ITEM_EVOLUTION;
-  shadowed_text(&font_heading, 320, 60, 1, 1, "EVOLVED:", color_lerp(color_from_hue(0.5f * t + 0.5f), TEXT_WHITE, 0.35f),
-                alpha, shadow);
+  shadowed_text(&font_heading, 320, 60, 1, 1,
+                "EVOLVED:", color_lerp(color_from_hue(0.5f * t + 0.5f), TEXT_WHITE, 0.35f), alpha, shadow);
   shadowed_text(&font_title, 320, 100, 3, 3, evolution_name(w), color_lerp(color_from_hue(0.5f * t), TEXT_WHITE, 0.35f),
                 alpha, shadow);
 }
@@ -243,8 +243,8 @@ void draw_sliding_cards(const game_state* g, const screen_cache* c, f32 t) {
     blit(c->chest_cards, RASTER_W, CARD_X, b.top, CARD_W, b.height, CARD_X, top);
     if (g->chest_it[i] < ITEM_EVOLUTION) continue;
     i32 text_y = top + (n < CHEST_COMPACT_FROM ? OFFER_TEXT_DY : CHEST_COMPACT_TEXT_DY);
-    draw_text_right(&font_heading, CARD_RIGHT_TEXT_X, text_y, "EVOLVED", color_lerp(color_from_hue(t), TEXT_WHITE, 0.35f),
-                    255);
+    draw_text_right(&font_heading, CARD_RIGHT_TEXT_X, text_y, "EVOLVED",
+                    color_lerp(color_from_hue(t), TEXT_WHITE, 0.35f), 255);
     u32 edge = color_from_hue(0.7f * t);
     draw_rect_outline(CARD_X, top, CARD_W, b.height, edge, 255);
     draw_rect_outline(CARD_X + 1, top + 1, CARD_W - 2, b.height - 2, edge, 255);

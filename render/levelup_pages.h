@@ -14,8 +14,8 @@
 struct screen_cache;
 
 enum : u32 {
-  LEVELUP_CARD_STEP = 78,     // offer cards, and chest cards of up to 3 items
-  CHEST_COMPACT_FROM = 4,     // chests of 4 or 5 items use the low cards
+  LEVELUP_CARD_STEP = 78,  // offer cards, and chest cards of up to 3 items
+  CHEST_COMPACT_FROM = 4,  // chests of 4 or 5 items use the low cards
   CHEST_FIREWORK_BURSTS = 3,
   CHEST_FIREWORK_SPARKS = 70,
 };

@@ -3,6 +3,8 @@
 // their fully covered pixels, which carry the text's colour exactly on any
 // background: a page shows the right words at the right place when those
 // pixels match the same words drawn alone on black.
+#include "render/levelup_pages.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,7 +23,6 @@
 #include "platform/frame_types.h"
 #include "platform/raster.h"
 #include "render/frame_dispatch.h"
-#include "render/levelup_pages.h"
 #include "render/screen_cache.h"
 #include "tests/golden.h"
 
@@ -29,7 +30,12 @@ namespace {
 
 enum : u32 {
   SEED = 0x600DF00Du,
-  WHITE = 0xFFFFFF, SOFT = 0xC9C2FF, DIM = 0x5A5280, GOLD = 0xFFC23D, RED = 0xFF3040, CYAN = 0x37E0FF,
+  WHITE = 0xFFFFFF,
+  SOFT = 0xC9C2FF,
+  DIM = 0x5A5280,
+  GOLD = 0xFFC23D,
+  RED = 0xFF3040,
+  CYAN = 0x37E0FF,
 };
 
 struct page {
@@ -125,9 +131,12 @@ using point = std::pair<i32, i32>;
   std::vector<u32> want(RASTER_PIXELS, 0u);
   raster_set_target(want.data());
   for (const text_piece& p : pieces) {
-    if (p.how == LEFT) draw_text(p.font, p.x, p.y, p.text.c_str(), p.colour, 255);
-    else if (p.how == CENTRED) draw_text_centered(p.font, p.x, p.y, p.text.c_str(), p.colour, 255);
-    else draw_text_right(p.font, p.x, p.y, p.text.c_str(), p.colour, 255);
+    if (p.how == LEFT)
+      draw_text(p.font, p.x, p.y, p.text.c_str(), p.colour, 255);
+    else if (p.how == CENTRED)
+      draw_text_centered(p.font, p.x, p.y, p.text.c_str(), p.colour, 255);
+    else
+      draw_text_right(p.font, p.x, p.y, p.text.c_str(), p.colour, 255);
   }
   raster_set_target(nullptr);
   for (const text_piece& p : pieces) {
@@ -187,7 +196,8 @@ TEST(levelup_page, heading_counts_the_pending_level_ups) {
     const char* text;
   };
   const heading_case cases[] = {
-      {6, 0, "LEVEL UP!"}, {9, 4, "LEVEL 6 (+3)"},
+      {6, 0, "LEVEL UP!"},
+      {9, 4, "LEVEL 6 (+3)"},
       {2, 7, "LEVEL 1 (+6)"},  // more pending than levels (a damaged run file) stays at level 1
   };
   for (const heading_case& h : cases) {
@@ -220,8 +230,8 @@ TEST(levelup_page, offer_cards_name_the_level_change) {
   char lance_text[32];
   std::snprintf(lance_text, sizeof lance_text, "LV %u > %u", lance, lance + 1);
   const offer_case cases[] = {
-      {IT_GOLD, nullptr, 0}, {IT_HEAL, nullptr, 0}, {IT_SHELL, "LV 2 > 3", SOFT}, {IT_LANCE, lance_text, SOFT},
-      {IT_BLOOM, "NEW!", GOLD}, {IT_BLOOM, "BANISH?", RED},
+      {IT_GOLD, nullptr, 0},        {IT_HEAL, nullptr, 0},    {IT_SHELL, "LV 2 > 3", SOFT},
+      {IT_LANCE, lance_text, SOFT}, {IT_BLOOM, "NEW!", GOLD}, {IT_BLOOM, "BANISH?", RED},
   };
   for (u32 first = 0; first < 6; first += 3) {
     set_offers(g, {cases[first].id, cases[first + 1].id, cases[first + 2].id});
@@ -240,7 +250,8 @@ TEST(levelup_page, offer_cards_name_the_level_change) {
       if (k.right) want.push_back({&font_heading, RIGHT, 528, y + 8, k.right, k.colour});
       EXPECT_TRUE(shows_texts(f, {160, y + 2, 536, y + 34}, want)) << k.id;
       u32 v = item_level(g, k.id);
-      EXPECT_TRUE(shows_texts(f, {160, y + 34, 536, y + 62}, {{&font_ui, LEFT, 166, y + 36, item_level_text(k.id, v + 1), SOFT}}))
+      EXPECT_TRUE(shows_texts(f, {160, y + 34, 536, y + 62},
+                              {{&font_ui, LEFT, 166, y + 36, item_level_text(k.id, v + 1), SOFT}}))
           << k.id;
     }
   }
@@ -276,7 +287,8 @@ TEST(levelup_page, selection_bar_and_evo_badge) {
     const u32* f = p.draw();
     u32 c = s.banish ? RED : CYAN;
     i32 y = offer_y(s.sel);
-    for (auto [x, yy] : std::initializer_list<point>{{100, y}, {539, y}, {539, y + 50}, {101, y + 1}, {320, y + 1}, {538, y + 30}, {100, y + 35}})
+    for (auto [x, yy] : std::initializer_list<point>{
+             {100, y}, {539, y}, {539, y + 50}, {101, y + 1}, {320, y + 1}, {538, y + 30}, {100, y + 35}})
       EXPECT_EQ(f[yy * RASTER_W + x] & 0xFFFFFFu, c) << s.sel << " " << x << "," << yy;
     for (u32 other = 0; other < 3; other++)
       if (other != s.sel) {
@@ -401,14 +413,27 @@ TEST(chest_page, cards_name_their_items) {
     bool no_second_line = false;  // no text in the soft colour at all
   };
   const card_case cases[] = {
-      {3, 0, {{&font_heading, LEFT, 166, 180, item_name(IT_SHELL), WHITE}, {&font_heading, RIGHT, 528, 180, "LV 1 > 2", SOFT},
-              {&font_ui, LEFT, 166, 208, item_level_text(IT_SHELL, 2), SOFT}}},
-      {3, 1, {{&font_heading, LEFT, 166, 258, "+25 GOLD", WHITE}, {&font_ui, LEFT, 166, 286, "Adds 25 gold to this run", SOFT}}},
-      {3, 2, {{&font_heading, LEFT, 166, 336, evolution_name(IT_ARC), WHITE}, {&font_ui, LEFT, 166, 364, recipe, SOFT}}},
-      {5, 0, {{&font_heading, LEFT, 158, 174, item_name(IT_SHELL), WHITE}, {&font_heading, RIGHT, 528, 174, "LV 1 > 2", SOFT}}},
+      {3,
+       0,
+       {{&font_heading, LEFT, 166, 180, item_name(IT_SHELL), WHITE},
+        {&font_heading, RIGHT, 528, 180, "LV 1 > 2", SOFT},
+        {&font_ui, LEFT, 166, 208, item_level_text(IT_SHELL, 2), SOFT}}},
+      {3,
+       1,
+       {{&font_heading, LEFT, 166, 258, "+25 GOLD", WHITE},
+        {&font_ui, LEFT, 166, 286, "Adds 25 gold to this run", SOFT}}},
+      {3,
+       2,
+       {{&font_heading, LEFT, 166, 336, evolution_name(IT_ARC), WHITE}, {&font_ui, LEFT, 166, 364, recipe, SOFT}}},
+      {5,
+       0,
+       {{&font_heading, LEFT, 158, 174, item_name(IT_SHELL), WHITE},
+        {&font_heading, RIGHT, 528, 174, "LV 1 > 2", SOFT}}},
       {5, 1, {{&font_heading, LEFT, 158, 232, "+25 GOLD", WHITE}}, true},
       {5, 2, {{&font_heading, LEFT, 158, 290, evolution_name(IT_ARC), WHITE}}, true},
-      {5, 4, {{&font_heading, LEFT, 158, 406, item_name(IT_ARC), WHITE}, {&font_heading, RIGHT, 528, 406, "LV 6 > 7", SOFT}}},
+      {5,
+       4,
+       {{&font_heading, LEFT, 158, 406, item_name(IT_ARC), WHITE}, {&font_heading, RIGHT, 528, 406, "LV 6 > 7", SOFT}}},
   };
   for (const card_case& k : cases) {
     set_chest(g, {{IT_SHELL, 1}, {IT_GOLD, 0}, {evo, 8}, {IT_LENS, 3}, {IT_ARC, 6}});
@@ -433,7 +458,7 @@ TEST(chest_page, cards_slide_in_one_after_another) {
     i32 top;  // -1: not shown yet
   };
   const slide_case cases[] = {
-      {3, 83, 0, -1},  {3, 90, 0, 308},  {3, 90, 1, -1},  {3, 102, 0, 172}, {3, 102, 1, 409},
+      {3, 83, 0, -1},  {3, 90, 0, 308},  {3, 90, 1, -1},   {3, 102, 0, 172}, {3, 102, 1, 409},
       {3, 102, 2, -1}, {5, 108, 0, 160}, {5, 108, 1, 283}, {5, 108, 2, -1},
   };
   page p;
@@ -447,7 +472,8 @@ TEST(chest_page, cards_slide_in_one_after_another) {
     const u32* f = p.draw();
     chest_card_box b = chest_card_layout(k.n, k.i);
     if (k.top < 0) {
-      EXPECT_FALSE(same_rows(f, b.top, p.c->chest_cards, b.top, 100, 540, b.height)) << k.n << " " << k.tick << " " << k.i;
+      EXPECT_FALSE(same_rows(f, b.top, p.c->chest_cards, b.top, 100, 540, b.height))
+          << k.n << " " << k.tick << " " << k.i;
     } else {
       i32 rows = std::min(b.height, 448 - k.top);  // the footer is drawn over the bottom rows
       EXPECT_TRUE(same_rows(f, k.top, p.c->chest_cards, b.top, 100, 540, rows)) << k.n << " " << k.tick << " " << k.i;
@@ -481,8 +507,9 @@ TEST(chest_page, skip_ends_the_reveal_at_once) {
     }
     for (i32 y = 0; y < RASTER_H; y++) {
       if ((y >= gold.y0 && y < gold.y1) || y >= footer.y0) continue;
-      bool plain = row_on_card[(size_t)y] ? same_rows(f, y, layer, y, 0, 100, 1) && same_rows(f, y, layer, y, 540, RASTER_W, 1)
-                                          : same_rows(f, y, layer, y, 0, RASTER_W, 1);
+      bool plain = row_on_card[(size_t)y]
+                       ? same_rows(f, y, layer, y, 0, 100, 1) && same_rows(f, y, layer, y, 540, RASTER_W, 1)
+                       : same_rows(f, y, layer, y, 0, RASTER_W, 1);
       EXPECT_TRUE(plain) << n << " row " << y;
     }
     EXPECT_TRUE(shows_texts(f, gold, {{&font_heading, CENTRED, 320, 130, "+1234 GOLD", GOLD}})) << n;
@@ -538,8 +565,7 @@ TEST(chest_page, spark_hashes) {
     u32 burst, spark, hash;
   };
   const hash_case cases[] = {{0, 0, 0x948BA1E6u}, {1, 0, 0x8448F8B8u}, {2, 69, 0x25BFE3A4u}, {1, 33, 0x6D01F39Au}};
-  for (hash_case k : cases)
-    EXPECT_EQ(chest_spark_hash(k.burst, k.spark), k.hash) << k.burst << " " << k.spark;
+  for (hash_case k : cases) EXPECT_EQ(chest_spark_hash(k.burst, k.spark), k.hash) << k.burst << " " << k.spark;
 }
 
 // ---- Over both pages --------------------------------------------------------------------
@@ -570,7 +596,8 @@ TEST(levelup_chest_pages, ready_counts_down_in_the_corner) {
       const u32* f = p.draw();
       if (std::memcmp(f, plain.data(), RASTER_PIXELS * sizeof(u32)) == 0)
         GTEST_SKIP() << "the READY countdown draws nothing yet";
-      EXPECT_TRUE(shows_texts(f, {500, 20, RASTER_W, 130}, {{&font_title, CENTRED, 580, 70, k.digit, WHITE}})) << k.tick;
+      EXPECT_TRUE(shows_texts(f, {500, 20, RASTER_W, 130}, {{&font_title, CENTRED, 580, 70, k.digit, WHITE}}))
+          << k.tick;
       EXPECT_TRUE(same_rows(f, 130, plain.data(), 130, 0, RASTER_W, 300)) << k.tick;
     }
     g->overlay = OVERLAY_NONE;

@@ -263,13 +263,15 @@ TEST(screen_cache, incremental_cache_matches_a_fresh_one) {
       g->pickup[slot].aux = 3;
     }
     screen_cache_update(g, live.get());
-    if (live->page_key != page_drawn.page_gen) page_drawn = {live->page_key, g->tick, g->mode_tick, g->run_tick, g->rmode_tick};
+    if (live->page_key != page_drawn.page_gen)
+      page_drawn = {live->page_key, g->tick, g->mode_tick, g->run_tick, g->rmode_tick};
     draw_frame(g, live.get(), nullptr, a.data());
     // The pages of a running night keep a snapshot of the playfield, which
     // moves on under them; the title, menus, PAUSED and the level-up and
     // chest pages, under which the run stands still, are compared.
     bool run_page = g->rmode == RMODE_LEVELUP || g->rmode == RMODE_CHEST;
-    bool layer_page = g->screen != SCREEN_RUN || g->overlay == OVERLAY_PAUSED || g->overlay == OVERLAY_OPTIONS || run_page;
+    bool layer_page =
+        g->screen != SCREEN_RUN || g->overlay == OVERLAY_PAUSED || g->overlay == OVERLAY_OPTIONS || run_page;
     if (!layer_page || (tick % 10 != 0 && keys == 0)) continue;
     std::memset(fresh.get(), 0, sizeof(screen_cache));
     if (run_page && g->overlay == OVERLAY_NONE) {
