@@ -13,6 +13,7 @@
 #include "render/levelup_pages.h"
 #include "render/render_standins.h"
 #include "render/root_drawing.h"
+#include "render/select_pages.h"
 #include "render/stroke_painters.h"
 #include "render/ui_kit.h"
 
