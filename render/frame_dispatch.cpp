@@ -7,6 +7,7 @@
 #include "render/collection_pages.h"
 #include "render/achievements_panel.h"
 #include "render/options_pages.h"
+#include "render/levelup_pages.h"
 #include "render/perf_overlay.h"
 #include "render/playfield.h"
 #include "render/render_standins.h"

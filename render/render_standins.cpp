@@ -16,20 +16,6 @@ namespace {
 // A stand-in page names itself in the middle of the screen.
 void standin_label(const char* name) { draw_text_centered(&font_heading, 320, 240, name, 0xFFFFFF, 255); }
 
-// The dimmed playfield that every run page's layer starts from, here with
-// the page's name over it.
-void standin_run_layer(const game_state* g, screen_cache* c, u32* layer, const char* name) {
-  draw_playfield(g, c, 0, -1, layer);
-  raster_set_target(layer);
-  fill_rect(0, 0, RASTER_W, RASTER_H, 0x05040F, 150);
-  standin_label(name);
-}
-
-void standin_copy(u32* back, const u32* layer) {
-  std::memcpy(back, layer, RASTER_PIXELS * sizeof(u32));
-  raster_set_target(back);
-}
-
 }  // namespace
 
 void draw_title_layer(const game_state*, screen_cache* c) {
@@ -49,25 +35,6 @@ void draw_title(const game_state* g, screen_cache* c, const frame_stats*, uint32
   if (c->title_key != g->title_gen) screen_cache_update(g, c);
   backdrop_copy(back, c->title_layer, c->title_rows);
   raster_set_target(back);
-}
-
-void draw_levelup_layer(const game_state* g, screen_cache* c) { standin_run_layer(g, c, c->overlay_layer, "LEVEL UP"); }
-
-void draw_chest_layers(const game_state* g, screen_cache* c) {
-  standin_run_layer(g, c, c->overlay_layer, "");
-  std::memcpy(c->chest_cards, c->overlay_layer, RASTER_PIXELS * sizeof(u32));
-  raster_set_target(c->chest_cards);
-  standin_label("CHEST");
-}
-
-void draw_offer_footer(const game_state* g, screen_cache* c, uint32_t* back) {
-  if (c->page_key != g->page_gen) screen_cache_update(g, c);
-  standin_copy(back, c->overlay_layer);
-}
-
-void draw_chest_reveal(const game_state* g, screen_cache* c, uint32_t* back) {
-  if (c->page_key != g->page_gen) screen_cache_update(g, c);
-  standin_copy(back, c->chest_cards);
 }
 
 

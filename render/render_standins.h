@@ -21,11 +21,6 @@ void draw_title_layer(const game_state* g, screen_cache* c);
 void draw_ngplus_prompt(const game_state* g, screen_cache* c);
 void draw_title(const game_state* g, screen_cache* c, const frame_stats* stats, uint32_t* back);
 
-// Level-up and chest pages: their layers and what each draws every frame.
-void draw_levelup_layer(const game_state* g, screen_cache* c);
-void draw_chest_layers(const game_state* g, screen_cache* c);
-void draw_offer_footer(const game_state* g, screen_cache* c, uint32_t* back);
-void draw_chest_reveal(const game_state* g, screen_cache* c, uint32_t* back);
 
 // Menu pages: the static part of each into the menu layer (the current
 // target), and the changing part over the copied layer each frame.

@@ -12,6 +12,7 @@
 #include "render/collection_pages.h"
 #include "render/enemy_painters.h"
 #include "render/item_icons.h"
+#include "render/levelup_pages.h"
 #include "render/render_standins.h"
 #include "render/run_overlays.h"
 #include "render/root_drawing.h"

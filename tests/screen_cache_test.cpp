@@ -13,6 +13,8 @@
 #include "game/bestiary.h"
 #include "game/game_flow.h"
 #include "game/game_step.h"
+#include "game/level_curve.h"
+#include "game/pickups.h"
 #include "platform/frame_types.h"
 #include "platform/raster.h"
 #include "render/frame_dispatch.h"
@@ -247,7 +249,8 @@ TEST(screen_cache, incremental_cache_matches_a_fresh_one) {
       {380, KEY_BIT_RIGHT}, {390, KEY_BIT_LEFT}, {400, KEY_BIT_A},                          // CHARSEL
       {404, KEY_BIT_RIGHT}, {407, KEY_BIT_DOWN}, {410, KEY_BIT_RIGHT}, {413, KEY_BIT_LEFT},  // light, QUICK and back
       {416, KEY_BIT_UP},    {420, KEY_BIT_LEFT},
-      {440, KEY_BIT_A},     {700, KEY_BIT_START}, {720, KEY_BIT_DOWN}, {740, KEY_BIT_DOWN},  // PAUSED
+      {440, KEY_BIT_A},     {510, KEY_BIT_A},     {570, KEY_BIT_A},    {600, KEY_BIT_A},  // LEVELUP, CHEST
+      {700, KEY_BIT_START}, {720, KEY_BIT_DOWN}, {740, KEY_BIT_DOWN},  // PAUSED
       {760, KEY_BIT_UP},    {780, KEY_BIT_START}, {900, KEY_BIT_START}, {920, KEY_BIT_DOWN},
       {940, KEY_BIT_A},     {960, KEY_BIT_DOWN},  {980, KEY_BIT_B},    {1000, KEY_BIT_UP},
       {1020, KEY_BIT_START}, {1080, KEY_BIT_START}, {1085, KEY_BIT_DOWN}, {1090, KEY_BIT_DOWN},   // ABANDON
@@ -259,6 +262,10 @@ TEST(screen_cache, incremental_cache_matches_a_fresh_one) {
       {1460, KEY_BIT_DOWN},  {1470, KEY_BIT_A},     {1500, KEY_BIT_B},                             // ABOUT
   };
   std::set<u32> compared;
+  std::unique_ptr<game_state> scratch(new game_state());
+  struct counters {
+    u32 page_gen, tick, mode_tick, run_tick, rmode_tick;
+  } page_drawn = {CACHE_KEY_STALE, 0, 0, 0, 0};  // as the live level-up or chest layer was drawn
   frame_info info = {};
   size_t next = 0;
   // RESULTS keeps the playfield of the tick its layer was built on while
@@ -270,21 +277,44 @@ TEST(screen_cache, incremental_cache_matches_a_fresh_one) {
     u32 keys = 0;
     if (next < sizeof script / sizeof script[0] && script[next].tick == tick) keys = script[next++].keys;
     game_step(g, &info, keys | keys << 16);
+    // A level-up and a chest of three on the way, both opened by the game.
+    if (tick == 460) g->xp = xp_to_next_level(g->level) + 0.5f;
+    if (tick == 540) {
+      i32 slot = spawn_pickup(g, PICKUP_CHEST, g->x, g->y);
+      ASSERT_GE(slot, 0);
+      g->pickup[slot].aux = 3;
+    }
     screen_cache_update(g, live.get());
+    if (live->page_key != page_drawn.page_gen)
+      page_drawn = {live->page_key, g->tick, g->mode_tick, g->run_tick, g->rmode_tick};
     draw_frame(g, live.get(), nullptr, a.data());
     if (g->results_gen != results_gen_seen) {
       results_gen_seen = g->results_gen;
       results_built_at = g->run_tick;
     }
     // The pages of a running night keep a snapshot of the playfield, which
-    // moves on under them; the title, menus, PAUSED and RESULTS (the night
-    // is over) are compared.
+    // moves on under them; the title, menus, PAUSED, RESULTS (the night is
+    // over) and the level-up and chest pages, under which the run stands
+    // still, are compared.
+    bool run_page = g->rmode == RMODE_LEVELUP || g->rmode == RMODE_CHEST;
     bool layer_page = g->screen != SCREEN_RUN || g->overlay == OVERLAY_PAUSED || g->overlay == OVERLAY_OPTIONS ||
-                      g->rmode == RMODE_RESULTS;
+                      g->rmode == RMODE_RESULTS || run_page;
     if (!layer_page || (tick % 10 != 0 && keys == 0)) continue;
     std::memset(fresh.get(), 0, sizeof(screen_cache));
     std::memcpy(at_build.get(), g, sizeof *g);
     if (g->screen == SCREEN_RUN && g->rmode == RMODE_RESULTS) at_build->run_tick = results_built_at;
+    if (run_page && g->overlay == OVERLAY_NONE) {
+      // The playfield's animations follow the tick counters, which run on
+      // under these pages: the fresh layer is drawn with those of the tick
+      // the live one was drawn in, and the rest of the record as it is now.
+      game_state* then = scratch.get();
+      *then = *g;
+      then->tick = page_drawn.tick;
+      then->mode_tick = page_drawn.mode_tick;
+      then->run_tick = page_drawn.run_tick;
+      then->rmode_tick = page_drawn.rmode_tick;
+      screen_cache_update(then, fresh.get());
+    }
     screen_cache_update(at_build.get(), fresh.get());
     draw_frame(at_build.get(), fresh.get(), nullptr, b.data());
     compared.insert(game_mode_index(g));
@@ -298,7 +328,7 @@ TEST(screen_cache, incremental_cache_matches_a_fresh_one) {
   raster_set_target(nullptr);
   std::string seen;
   for (u32 m : compared) seen += std::string(game_mode_names[m]) + " ";
-  for (u32 m : {0u, 2u, 7u, 9u, 10u, 11u, 12u, 13u, 14u}) EXPECT_TRUE(compared.count(m)) << game_mode_names[m] << " not reached: " << seen;
+  for (u32 m : {0u, 2u, 5u, 7u, 8u, 9u, 10u, 11u, 12u, 13u, 14u}) EXPECT_TRUE(compared.count(m)) << game_mode_names[m] << " not reached: " << seen;
   EXPECT_TRUE(audio_page) << "the audio settings page not reached";
   EXPECT_TRUE(about_page) << "ABOUT not reached";
 }
