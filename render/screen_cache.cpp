@@ -13,6 +13,7 @@
 #include "render/render_standins.h"
 #include "render/root_drawing.h"
 #include "render/stroke_painters.h"
+#include "render/title_screen.h"
 #include "render/ui_kit.h"
 
 screen_cache_build_counts cache_builds;
