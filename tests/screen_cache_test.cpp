@@ -240,11 +240,22 @@ TEST(screen_cache, incremental_cache_matches_a_fresh_one) {
       {940, KEY_BIT_A},     {960, KEY_BIT_DOWN},  {980, KEY_BIT_B},    {1000, KEY_BIT_UP},
       {1020, KEY_BIT_START}, {1080, KEY_BIT_START}, {1085, KEY_BIT_DOWN}, {1090, KEY_BIT_DOWN},   // ABANDON
       {1095, KEY_BIT_DOWN},  {1100, KEY_BIT_A},     {1110, KEY_BIT_A},    {1200, KEY_BIT_B},       // RESULTS
+      {1260, KEY_BIT_DOWN},  {1280, KEY_BIT_A},     {1300, KEY_BIT_B},    {1320, KEY_BIT_A},  // NEW GAME + asked
+      {1340, KEY_BIT_A},     {1360, KEY_BIT_B},                                                 // and begun
   };
+  // The title after every night is cleared offers NEW GAME + (the end of
+  // such a run raises title_gen).
+  const u32 all_cleared_at = 1250;
+  bool prompt_compared = false;
   std::set<u32> compared;
   frame_info info = {};
   size_t next = 0;
-  for (u32 tick = 0; tick < 1300; tick++) {
+  for (u32 tick = 0; tick < 1400; tick++) {
+    if (tick == all_cleared_at) {
+      g->meta.ng_cleared = 31;
+      g->meta.meta_ng_plus = 1;
+      g->title_gen++;
+    }
     u32 keys = 0;
     if (next < sizeof script / sizeof script[0] && script[next].tick == tick) keys = script[next++].keys;
     game_step(g, &info, keys | keys << 16);
@@ -258,6 +269,7 @@ TEST(screen_cache, incremental_cache_matches_a_fresh_one) {
     screen_cache_update(g, fresh.get());
     draw_frame(g, fresh.get(), nullptr, b.data());
     compared.insert(game_mode_index(g));
+    prompt_compared |= g->ng_ask != 0;
     ASSERT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(u32)), 0)
         << "tick " << tick << " mode " << game_mode_names[game_mode_index(g)];
   }
@@ -265,4 +277,7 @@ TEST(screen_cache, incremental_cache_matches_a_fresh_one) {
   std::string seen;
   for (u32 m : compared) seen += std::string(game_mode_names[m]) + " ";
   for (u32 m : {0u, 2u, 9u, 10u, 11u, 12u, 13u, 14u}) EXPECT_TRUE(compared.count(m)) << game_mode_names[m] << " not reached: " << seen;
+  EXPECT_TRUE(prompt_compared);
+  EXPECT_EQ(g->meta.meta_ng_plus, 2u);  // begun, and back on the title
+  EXPECT_EQ(g->screen, (u32)SCREEN_TITLE);
 }
