@@ -12,7 +12,6 @@
 #include "progress/run_save.h"
 #include "progress/save_requests.h"
 #include "render/frame_dispatch.h"
-#include "render/render_standins.h"
 
 
 enum { SHAKE_FULL = 0, SHAKE_HALF = 1 };

@@ -124,6 +124,8 @@ static uint32_t back_buffer[RASTER_PIXELS];
 static int16_t block[AUDIO_BLOCK_FRAMES * AUDIO_CHANNELS];
 static char game_dir[GAME_DIR_MAX];
 
+const uint32_t* main_loop_back_buffer() { return back_buffer; }
+
 // ---------------------------------------------------------------------------
 // Signal handlers, options
 

@@ -24,3 +24,6 @@ int32_t read_battery();
 // The whole program: options, start-up, frame loop, shut-down; returns the
 // exit status.
 int main_run(int argc, char** argv);
+
+// Test seam: the back buffer the last frame was drawn into (640 x 480).
+const uint32_t* main_loop_back_buffer();

@@ -9,7 +9,6 @@
 #include "render/draw_math.h"
 #include "render/enemy_colours.h"
 #include "render/enemy_shapes.h"
-#include "render/render_standins.h"
 #include "render/stroke_painters.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include "render/levelup_pages.h"
 #include "render/perf_overlay.h"
 #include "render/playfield.h"
-#include "render/render_standins.h"
 #include "render/run_overlays.h"
 #include "render/screen_cache.h"
 #include "render/select_pages.h"
+#include "render/title_screen.h"
 #include "render/ui_kit.h"
 
 i32 lod_last;

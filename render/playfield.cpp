@@ -25,7 +25,6 @@
 #include "render/enemy_painters.h"
 #include "render/hud_top_bar.h"
 #include "render/polygon_fill.h"
-#include "render/render_standins.h"
 #include "render/root_drawing.h"
 #include "render/screen_cache.h"
 #include "render/stroke_painters.h"

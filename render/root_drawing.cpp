@@ -10,7 +10,6 @@
 #include "render/draw_math.h"
 #include "render/enemy_colours.h"
 #include "render/enemy_shapes.h"
-#include "render/render_standins.h"
 
 namespace {
 

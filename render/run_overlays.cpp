@@ -22,7 +22,6 @@
 #include "render/hud_top_bar.h"
 #include "render/playfield.h"
 #include "render/achievements_panel.h"
-#include "render/render_standins.h"
 #include "render/screen_cache.h"
 #include "render/ui_kit.h"
 

@@ -13,11 +13,11 @@
 #include "render/enemy_painters.h"
 #include "render/item_icons.h"
 #include "render/levelup_pages.h"
-#include "render/render_standins.h"
 #include "render/run_overlays.h"
 #include "render/root_drawing.h"
 #include "render/select_pages.h"
 #include "render/stroke_painters.h"
+#include "render/title_screen.h"
 #include "render/ui_kit.h"
 
 screen_cache_build_counts cache_builds;

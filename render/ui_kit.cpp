@@ -8,7 +8,6 @@
 #include "platform/font.h"
 #include "platform/raster.h"
 #include "render/backdrops.h"
-#include "render/render_standins.h"
 #include "render/screen_cache.h"
 
 namespace {

@@ -15,7 +15,6 @@
 #include "progress/catalogue.h"
 #include "render/backdrops.h"
 #include "render/draw_math.h"
-#include "render/render_standins.h"
 #include "render/stroke_painters.h"
 
 namespace {

@@ -8,7 +8,6 @@
 #include "game/game_state.h"
 #include "platform/main_loop.h"
 #include "render/frame_dispatch.h"
-#include "render/render_standins.h"
 #include "tests/loop_harness.h"
 #include "tests/temp_dir.h"
 
@@ -18,6 +17,28 @@ int count_of(const std::string& s, const std::string& what) {
   int n = 0;
   for (size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + 1)) n++;
   return n;
+}
+
+// The frame last drawn into the loop's back buffer.
+std::vector<uint32_t> drawn_frame() {
+  const uint32_t* back = main_loop_back_buffer();
+  return std::vector<uint32_t>(back, back + 640 * 480);
+}
+
+// Pixels of a page that differ from the drawn frame turned by 180 degrees,
+// each channel put where the framebuffer's layout wants it (the bits of no
+// channel set).
+int turned_mismatches(const loop_harness* view, int page, const std::vector<uint32_t>& drawn, uint32_t r_at = 16,
+                      uint32_t g_at = 8, uint32_t b_at = 0) {
+  uint32_t unused = ~(0xFFu << r_at | 0xFFu << g_at | 0xFFu << b_at);
+  int bad = 0;
+  for (int y = 0; y < 480; y++)
+    for (int x = 0; x < 640; x++) {
+      uint32_t rgb = drawn[(size_t)(479 - y) * 640 + (size_t)(639 - x)];
+      uint32_t want = ((rgb >> 16) & 0xFF) << r_at | ((rgb >> 8) & 0xFF) << g_at | (rgb & 0xFF) << b_at | unused;
+      bad += loop_fb_pixel(view, page, x, y) != want;
+    }
+  return bad;
 }
 
 TEST(frame_loop, runs_scripted_frames_and_shuts_down_in_order_on_menu) {
@@ -82,12 +103,13 @@ TEST(frame_loop, failed_pan_falls_back_to_the_page_on_display) {
       std::memset(h.fb.data(), 0x11, h.fb.size());
     }
   };
-  uint32_t after1 = 0, after0 = 0;
+  uint32_t after1 = 0, after0 = 0, drawn = 0;
   auto first = h.on_frame;
   h.on_frame = [&](int f) {
     if (f == 8) {
       after0 = loop_fb_pixel(&h, 0, 5, 5);
       after1 = loop_fb_pixel(&h, 1, 5, 5);
+      drawn = main_loop_back_buffer()[(479 - 5) * 640 + (639 - 5)];
     }
     first(f);
   };
@@ -96,7 +118,7 @@ TEST(frame_loop, failed_pan_falls_back_to_the_page_on_display) {
   EXPECT_EQ(h.pan_offsets.front(), 480u);
   (void)page0;
   (void)page1;
-  EXPECT_EQ(after1, 0xFF000000u);  // presented into page 1, the one showing
+  EXPECT_EQ(after1, 0xFF000000u | drawn);  // presented into page 1, the one showing
   EXPECT_EQ(after0, 0x11111111u);  // the hidden page is left alone
 }
 
@@ -173,15 +195,18 @@ TEST(frame_loop, first_page_follows_the_reported_offset_only_with_two_pages) {
     h.cfg.yoffset = c.yoffset;
     h.events[2] = {{KEY_ESC, 1}};
     std::vector<uint8_t> snap;
+    std::vector<uint32_t> drawn;
     h.on_frame = [&](int f) {
-      if (f == 1) snap = h.fb;
+      if (f == 1) {
+        snap = h.fb;
+        drawn = drawn_frame();
+      }
     };
     loop_run(&h);
     ASSERT_EQ(snap.size(), (size_t)c.yres_virtual * 2560) << c.yres_virtual << " " << c.yoffset;
     loop_harness view = h;
     view.fb = snap;
-    EXPECT_EQ(loop_fb_pixel(&view, c.drawn, 320, 479), 0xFF000000u | DRAW_STANDIN_HUD)
-        << c.yres_virtual << " " << c.yoffset;
+    EXPECT_EQ(turned_mismatches(&view, c.drawn, drawn), 0) << c.yres_virtual << " " << c.yoffset;
   }
 }
 
@@ -302,8 +327,11 @@ TEST(lod, thresholds_and_hysteresis) {
 
 namespace {
 
-// The page on display is the back buffer turned by 180 degrees: the HUD band
-// at the bottom, the marker mirrored, in every channel layout.
+// The page on display is the drawn title turned by 180 degrees, in every
+// channel layout. The title is no picture that the turn maps onto itself:
+// its top bar over the darkest gradient row is fixed by its colours, (11, 8,
+// 31) at row 20 under 0x07061A at alpha 210 giving (7, 6, 26), and the
+// bottom rows are lighter.
 TEST(frame_loop, the_page_shown_is_the_frame_turned_by_180_degrees) {
   struct layout {
     uint32_t r, g, b;
@@ -315,28 +343,24 @@ TEST(frame_loop, the_page_shown_is_the_frame_turned_by_180_degrees) {
     h.cfg.blue = l.b;
     h.events[4] = {{KEY_ESC, 1}};
     std::vector<uint8_t> shown;
+    std::vector<uint32_t> drawn;
     int page = -1;
     h.on_frame = [&](int f) {
       if (f == 3) {
         shown = h.fb;
+        drawn = drawn_frame();
         page = h.pan_offsets.empty() ? 0 : (int)(h.pan_offsets.back() / 480);
       }
     };
     loop_run(&h);
     ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(drawn[20 * 640 + 320] & 0xFFFFFFu, 0x07061Au) << l.r;
+    int symmetric = 0;
+    for (size_t i = 0; i < drawn.size(); i++) symmetric += drawn[i] == drawn[drawn.size() - 1 - i];
+    EXPECT_LT(symmetric, 640 * 480 / 2) << l.r;
     loop_harness view = h;
     view.fb = shown;
-    auto pack = [&](uint32_t rgb) {
-      uint32_t channels = ((rgb >> 16) & 0xFF) << l.r | ((rgb >> 8) & 0xFF) << l.g | (rgb & 0xFF) << l.b;
-      uint32_t used = 0xFFu << l.r | 0xFFu << l.g | 0xFFu << l.b;
-      return channels | ~used;
-    };
-    for (int y : {440, 460, 479})
-      for (int x : {0, 320, 639}) EXPECT_EQ(loop_fb_pixel(&view, page, x, y), pack(DRAW_STANDIN_HUD)) << x << "," << y;
-    EXPECT_EQ(loop_fb_pixel(&view, page, 320, 439), pack(0)) << l.r;
-    EXPECT_EQ(loop_fb_pixel(&view, page, 639 - DRAW_STANDIN_MARK_X, 479 - DRAW_STANDIN_MARK_Y), pack(DRAW_STANDIN_MARK))
-        << l.r;
-    EXPECT_EQ(loop_fb_pixel(&view, page, DRAW_STANDIN_MARK_X, DRAW_STANDIN_MARK_Y), pack(0)) << l.r;
+    EXPECT_EQ(turned_mismatches(&view, page, drawn, l.r, l.g, l.b), 0) << l.r;
   }
 }
 

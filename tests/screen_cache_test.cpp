@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "audio/audio_settings.h"
+#include "game/menu_input.h"
 #include "game/bestiary.h"
 #include "game/game_flow.h"
 #include "game/game_step.h"
@@ -260,7 +261,14 @@ TEST(screen_cache, incremental_cache_matches_a_fresh_one) {
       {1380, KEY_BIT_DOWN},  {1390, KEY_BIT_DOWN},  {1400, KEY_BIT_DOWN}, {1410, KEY_BIT_DOWN},
       {1420, KEY_BIT_A},     {1430, KEY_BIT_DOWN},  {1440, KEY_BIT_B},    {1450, KEY_BIT_DOWN},    // AUDIO SETTINGS
       {1460, KEY_BIT_DOWN},  {1470, KEY_BIT_A},     {1500, KEY_BIT_B},                             // ABOUT
+      {1510, KEY_BIT_B},                                                                       // the title
+      {1540, KEY_BIT_A},     {1560, KEY_BIT_B},     {1580, KEY_BIT_A},                             // NEW GAME + asked
+      {1600, KEY_BIT_A},     {1620, KEY_BIT_B},                                                    // and begun
   };
+  // The title after every night is cleared offers NEW GAME + (the end of
+  // such a run raises title_gen).
+  const u32 all_cleared_at = 1520;
+  bool prompt_compared = false;
   std::set<u32> compared;
   std::unique_ptr<game_state> scratch(new game_state());
   struct counters {
@@ -273,7 +281,16 @@ TEST(screen_cache, incremental_cache_matches_a_fresh_one) {
   std::unique_ptr<game_state> at_build(new game_state());
   u32 results_gen_seen = g->results_gen, results_built_at = 0;
   bool audio_page = false, about_page = false;
-  for (u32 tick = 0; tick < 1520; tick++) {
+  for (u32 tick = 0; tick < 1650; tick++) {
+    if (tick == all_cleared_at) {
+      g->meta.ng_cleared = 31;
+      g->meta.meta_ng_plus = 1;
+      g->title_gen++;
+    }
+    if (tick == all_cleared_at + 10) {
+      ASSERT_EQ(g->screen, (u32)SCREEN_TITLE);
+      g->title_sel = TITLE_NEW_GAME_PLUS;  // where the cursor would be after moving down the menu
+    }
     u32 keys = 0;
     if (next < sizeof script / sizeof script[0] && script[next].tick == tick) keys = script[next++].keys;
     game_step(g, &info, keys | keys << 16);
@@ -320,6 +337,7 @@ TEST(screen_cache, incremental_cache_matches_a_fresh_one) {
     compared.insert(game_mode_index(g));
     audio_page |= g->screen == SCREEN_OPTIONS && audio_screen_is_open();
     about_page |= g->screen == SCREEN_OPTIONS && g->opt_sel == 9 && g->opt_confirm != 0;
+    prompt_compared |= g->ng_ask != 0;
     size_t first = 0;
     while (first < a.size() && a[first] == b[first]) first++;
     ASSERT_EQ(first, a.size()) << "tick " << tick << " mode " << game_mode_names[game_mode_index(g)] << " at ("
@@ -331,4 +349,7 @@ TEST(screen_cache, incremental_cache_matches_a_fresh_one) {
   for (u32 m : {0u, 2u, 5u, 7u, 8u, 9u, 10u, 11u, 12u, 13u, 14u}) EXPECT_TRUE(compared.count(m)) << game_mode_names[m] << " not reached: " << seen;
   EXPECT_TRUE(audio_page) << "the audio settings page not reached";
   EXPECT_TRUE(about_page) << "ABOUT not reached";
+  EXPECT_TRUE(prompt_compared);
+  EXPECT_EQ(g->meta.meta_ng_plus, 2u);  // begun, and back on the title
+  EXPECT_EQ(g->screen, (u32)SCREEN_TITLE);
 }
