@@ -66,6 +66,8 @@ void screen_cache_update(const game_state* g, screen_cache* c);
 
 // The night image key of the current look and stage (at least 1).
 u32 night_image_key(const game_state* g);
+// The night image the run shows: its backdrop phase, at most 3.
+i32 night_image_index(const game_state* g);
 
 // Icon reduction from the 80 x 80 canvas square at (0, 40) of a 640-wide
 // image: to 40 x 40 from 2 x 2 blocks and to 20 x 20 from 4 x 4 blocks, each
