@@ -5,6 +5,8 @@
 
 #include "game/enemies.h"
 #include "game/root_creatures.h"
+#include "platform/font.h"
+#include "render/backdrops.h"
 #include "render/draw_math.h"
 #include "render/root_drawing.h"
 #include "tests/golden.h"
@@ -121,6 +123,85 @@ TEST(root_world, telegraphs_pale_under_stasis) {
   canvas c;
   draw_special_telegraphs(g.get(), 0.0f, 0.0f);
   EXPECT_EQ(c.changed_from(0), 0);
+}
+
+TEST(root_world, fruitbearer_captions_and_reach_marks) {
+  // THE FRUITBEARER reaches with its hands (orch_alt 0) or swings its
+  // boughs (1); only the wind-up names it.
+  struct row {
+    u32 alt, phase;
+    const char* caption;
+  } rows[] = {{0, ROOT_WINDUP, "REACH"}, {1, ROOT_WINDUP, "HEAVY BOUGHS"}, {0, ROOT_SWING, nullptr}, {1, ROOT_SWING, nullptr}};
+  for (const row& r : rows) {
+    auto g = blank(4);
+    enemy_ext_root* rec = put_root(g.get(), 0, EN_FRUITBEARER, 320.0f, 300.0f);
+    rec->orch_alt = r.alt;
+    rec->orch_phase = r.phase;
+    rec->orch_timer = 1.0f;
+    rec->orch_aim = 1.5707964f;  // swinging below, clear of the caption
+    const f32 top = 300.0f - g->enemy_slot[0].r - 18.0f;
+    canvas text;
+    if (r.caption) draw_text_centered(&font_ui, 320, (i32)std::floor(top), r.caption, 0xFF596D, 255);
+    canvas c;
+    draw_special_telegraphs(g.get(), 0.0f, 0.0f);
+    // The caption band holds exactly the caption, or nothing.
+    for (int y = (int)top - 16; y <= (int)top + 16; y++)
+      for (int x = 200; x < 440; x++) ASSERT_EQ(c.at(x, y), text.at(x, y)) << r.alt << " " << r.phase << " at " << x << "," << y;
+
+    // Reaching hands get a mark on each warned circle's centre and across
+    // the arc; swung boughs get marks along each bough, none on a centre.
+    collision_circle circles[64];
+    i32 n = root_swing_circles(g.get(), 0, circles, 64);
+    ASSERT_EQ(n, r.alt == 0 ? 14 : 12);
+    for (i32 k = 0; k < n; k++) {
+      const collision_circle& q = circles[k];
+      f32 dx = q.x - 320.0f, dy = q.y - 300.0f, len = std::sqrt(dx * dx + dy * dy);
+      dx /= len;
+      dy /= len;
+      bool centre = c.at((int)q.x, (int)q.y) != 0;
+      bool outward = c.at((int)(q.x + q.r * dx), (int)(q.y + q.r * dy)) != 0;
+      EXPECT_EQ(centre, r.alt == 0) << "circle " << k;
+      EXPECT_EQ(outward, r.alt == 1) << "circle " << k;
+    }
+  }
+}
+
+TEST(root_world, fruit_hangs_on_the_hands_in_the_vector_looks) {
+  // The inner copy of a fruit is opaque, so the centre of a hand that bears
+  // one takes the palette's inner colour: colours 0 and 1 of the fifth night
+  // in look 1 (0x241322, 0x2D192A) mixed at 0.35.
+  const u32 inner = color_lerp(0x241322, 0x2D192A, 0.35f);
+  struct row {
+    u32 type, alt;
+    i32 look;
+    bool fruit;
+  } rows[] = {
+      {EN_PENDULUM, 0, 1, true},     {EN_PENDULUM, 0, 3, true},     {EN_PENDULUM, 0, 0, false},
+      {EN_FRUITBEARER, 1, 1, true},  {EN_FRUITBEARER, 0, 1, false},  // reaching hands bear none
+      {EN_FRUITBEARER, 1, 0, false},
+  };
+  for (const row& r : rows) {
+    set_backdrop_variant(r.look);
+    auto g = blank(4);
+    enemy_ext_root* rec = put_root(g.get(), 0, r.type, 320.0f, 300.0f);
+    rec->orch_phase = ROOT_SWING;
+    rec->orch_alt = r.alt;
+    rec->orch_timer = 0.5f;
+    collision_circle circles[ROOT_CIRCLES_MAX];
+    i32 n = root_hit_circles(g.get(), 0, circles, ROOT_CIRCLES_MAX);
+    ASSERT_GT(n, 1);
+    canvas c;
+    draw_specials_world(g.get(), 0, 0.0f, 0.0f);
+    // The weight, or the far end of each bough or hand, clear of the body.
+    for (i32 k = 1; k < n; k++) {
+      f32 dx = circles[k].x - 320.0f, dy = circles[k].y - 300.0f;
+      if (dx * dx + dy * dy < 50.0f * 50.0f) continue;
+      u32 at = c.at((int)circles[k].x, (int)circles[k].y);
+      if (r.look == 3) EXPECT_EQ(at, color_lerp(0x1E1528, 0x271D33, 0.35f)) << r.type << " circle " << k;
+      else EXPECT_EQ(at == inner, r.fruit) << r.type << " look " << r.look << " circle " << k;
+    }
+    set_backdrop_variant(0);
+  }
 }
 
 TEST(orchard_twigs, cells_found_by_floor_division_left_of_the_origin) {
