@@ -240,3 +240,45 @@ TEST(root_golden, portraits_and_emblem) {
   draw_special_portrait(g.get(), EN_SHADE, 320.0f, 400.0f);  // not a root creature: nothing
   EXPECT_TRUE(golden_match("root_portraits_emblem", c.px.data()));
 }
+
+// The fifth night's creatures in the world in the second vector look: a
+// swinging PENDULUM with fruit on its weight, THE FRUITBEARER swinging its
+// fruit-laden boughs and another reaching with bare hands, a GRAFT linked
+// to a GULLET that feeds, a RUNNER with its tail, and their swing warnings.
+TEST(root_golden, creatures_in_a_vector_look) {
+  set_backdrop_variant(2);
+  auto g = blank(4);
+  g->t = 2.5f;
+  enemy_ext_root* pendulum = put_root(g.get(), 0, EN_PENDULUM, 120.0f, 150.0f);
+  pendulum->orch_phase = ROOT_SWING;
+  pendulum->orch_aim = 1.2f;
+  pendulum->orch_timer = 0.4f;
+  enemy_ext_root* boughs = put_root(g.get(), 1, EN_FRUITBEARER, 420.0f, 170.0f);
+  boughs->orch_phase = ROOT_SWING;
+  boughs->orch_alt = 1;
+  boughs->orch_aim = 1.5707964f;
+  boughs->orch_timer = 1.0f;
+  enemy_ext_root* hands = put_root(g.get(), 2, EN_FRUITBEARER, 470.0f, 390.0f);
+  hands->orch_phase = ROOT_SWING;
+  hands->orch_alt = 0;
+  hands->orch_aim = 3.1415927f;
+  hands->orch_timer = 1.3f;
+  enemy_ext_root* gullet = put_root(g.get(), 3, EN_GULLET, 200.0f, 330.0f);
+  gullet->orch_phase = ROOT_FEEDING;
+  enemy_ext_root* graft = put_root(g.get(), 4, EN_GRAFT, 110.0f, 420.0f);
+  graft->orch_target = 4;
+  graft->target_serial = g->enemy_slot[3].serial;
+  enemy_ext_root* runner = put_root(g.get(), 5, EN_RUNNER, 260.0f, 440.0f);
+  g->enemy_slot[5].vx = 50.0f;
+  runner->orch_count = 4;
+  for (int k = 0; k < 4; k++) {
+    runner->orch_seg_x[k] = 260.0f - 9.0f * (f32)(k + 1);
+    runner->orch_seg_y[k] = 440.0f;
+  }
+  canvas c;
+  c.fill(0x101018);
+  draw_specials_world(g.get(), 0, 0.0f, 0.0f);
+  draw_special_telegraphs(g.get(), 0.0f, 0.0f);
+  set_backdrop_variant(0);
+  EXPECT_TRUE(golden_match("root_creatures_vector_look", c.px.data()));
+}
