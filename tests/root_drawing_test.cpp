@@ -99,6 +99,55 @@ TEST(root_world, graft_link_needs_a_live_matching_host) {
   }
 }
 
+TEST(root_world, graft_spark_runs_along_the_link_and_stops_under_stasis) {
+  // frac(0.8 t) = 0.5: the spark sits midway, at (300, 300). A link stamp
+  // of radius 1 lies there too and lights that one pixel; the spark, of
+  // radius 2, lights its neighbours as well.
+  for (f32 stasis : {0.0f, 1.0f}) {
+    auto g = blank(4);
+    g->t = 0.625f;
+    g->stasis = stasis;
+    enemy_ext_root* rec = put_root(g.get(), 0, EN_GRAFT, 100.0f, 300.0f);
+    put_enemy(g.get(), 5, EN_SHADE, 500.0f, 300.0f);
+    rec->orch_target = 6;
+    rec->target_serial = g->enemy_slot[5].serial;
+    canvas c;
+    draw_specials_world(g.get(), 0, 0.0f, 0.0f);
+    EXPECT_EQ(c.at(301, 300) != 0, stasis == 0.0f) << stasis;
+    EXPECT_EQ(c.at(300, 301) != 0, stasis == 0.0f) << stasis;
+  }
+}
+
+TEST(root_body, gullet_mouth_pulses_while_it_feeds) {
+  // The mouth is a stamp of radius floor(0.48 r p + 0.5) below the centre,
+  // p = 1 + (sin(9 t) + 1) x 0.15 while feeding or fed, else 1.
+  const f32 r = 14.0f, half_pi = 1.5707964f;
+  struct row {
+    u32 phase;
+    f32 t, p, k;
+  } rows[] = {
+      {ROOT_FEEDING, half_pi / 9.0f, 1.3f, 1.1f},
+      {ROOT_FED, 3.0f * half_pi / 9.0f, 1.0f, 1.1f},
+      {ROOT_IDLE, half_pi / 9.0f, 1.0f, 0.55f},
+  };
+  for (const row& w : rows) {
+    auto g = blank(4);
+    g->t = w.t;
+    enemy_ext_root* rec = put_root(g.get(), 0, EN_GULLET, 300.0f, 250.0f);
+    rec->orch_phase = w.phase;
+    enemy_slot* e = &g->enemy_slot[0];
+    e->r = r;
+    const u32 colour = 0xFF7650;
+    canvas want;
+    stamp((i32)std::floor(0.48f * r * w.p + 0.5f), colour, 300.0f, 250.0f + 0.25f * r, w.k);
+    canvas c;
+    draw_special(g.get(), e, &g->enemy_ext[0], 1, 300.0f, 250.0f);  // coarse: no eyes
+    // Below the brow only the mouth is drawn.
+    for (int y = 248; y < 280; y++)
+      for (int x = 280; x < 320; x++) ASSERT_EQ(c.at(x, y), want.at(x, y)) << w.phase << " at " << x << "," << y;
+  }
+}
+
 TEST(root_world, telegraphs_pale_under_stasis) {
   for (f32 stasis : {0.0f, 2.0f}) {
     auto g = blank(4);
