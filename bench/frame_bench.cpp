@@ -34,7 +34,10 @@ void running_night(game_state* g) {
   }
 }
 
-enum page_id { PAGE_TITLE, PAGE_SHOP, PAGE_OPTIONS, PAGE_COLLECTION_ENEMIES, PAGE_PAUSED, PAGE_PLAYFIELD };
+enum page_id {
+  PAGE_TITLE, PAGE_SHOP, PAGE_OPTIONS, PAGE_COLLECTION_ENEMIES, PAGE_PAUSED, PAGE_PLAYFIELD, PAGE_NIGHTS, PAGE_CHARSEL,
+  PAGE_LAST = PAGE_CHARSEL,
+};
 
 void set_page(game_state* g, int page) {
   running_night(g);
@@ -48,6 +51,11 @@ void set_page(game_state* g, int page) {
       g->coll_tab = 1;
       break;
     case PAGE_PAUSED: g->overlay = OVERLAY_PAUSED; break;
+    case PAGE_NIGHTS: g->screen = SCREEN_NIGHTS; break;
+    case PAGE_CHARSEL:  // every light open: four orbs
+      g->screen = SCREEN_CHARSEL;
+      g->meta.unlocks |= 0xFu << 21;
+      break;
     default: break;
   }
 }
@@ -95,7 +103,7 @@ void bm_cache_from_zero(benchmark::State& state) {
 
 BENCHMARK(bm_steady_frame)
     ->ArgName("page")
-    ->DenseRange(PAGE_TITLE, PAGE_PLAYFIELD)
+    ->DenseRange(PAGE_TITLE, PAGE_LAST)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(bm_menu_rebuilt_every_frame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(bm_cache_from_zero)->Unit(benchmark::kMicrosecond);
@@ -106,5 +114,5 @@ BENCHMARK(bm_cache_from_zero)->Unit(benchmark::kMicrosecond);
 BENCHMARK(bm_steady_frame)
     ->Name("bm_steady_frame_x100")
     ->ArgName("page")
-    ->DenseRange(PAGE_TITLE, PAGE_PLAYFIELD)
+    ->DenseRange(PAGE_TITLE, PAGE_LAST)
     ->Iterations(100);

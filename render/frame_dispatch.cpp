@@ -8,6 +8,7 @@
 #include "render/playfield.h"
 #include "render/render_standins.h"
 #include "render/screen_cache.h"
+#include "render/select_pages.h"
 #include "render/ui_kit.h"
 
 i32 lod_last;

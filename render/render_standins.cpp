@@ -84,13 +84,9 @@ void draw_chest_reveal(const game_state* g, screen_cache* c, uint32_t* back) {
   standin_copy(back, c->chest_cards);
 }
 
-void draw_nights_layer(const game_state*, screen_cache*) { standin_label("NIGHTS"); }
-void draw_charsel_layer(const game_state*, screen_cache*) { standin_label("CHARSEL"); }
 void draw_shop_layer(const game_state*, screen_cache*) { standin_label("POWER UPS"); }
 void draw_collection_layer(const game_state*, screen_cache*) { standin_label("COLLECTION"); }
 void draw_achievements_layer(const game_state*, screen_cache*) { standin_label("ACHIEVEMENTS"); }
-void draw_nights_page(const game_state*, const screen_cache*) {}
-void draw_charsel_page(const game_state*, const screen_cache*) {}
 void draw_shop_page(const game_state*, const screen_cache*) {}
 void draw_collection_page(const game_state*, const screen_cache*) {}
 void draw_options_page(const game_state*, const screen_cache*) { standin_label("OPTIONS"); }

@@ -37,13 +37,9 @@ void draw_chest_reveal(const game_state* g, screen_cache* c, uint32_t* back);
 
 // Menu pages: the static part of each into the menu layer (the current
 // target), and the changing part over the copied layer each frame.
-void draw_nights_layer(const game_state* g, screen_cache* c);
-void draw_charsel_layer(const game_state* g, screen_cache* c);
 void draw_shop_layer(const game_state* g, screen_cache* c);
 void draw_collection_layer(const game_state* g, screen_cache* c);
 void draw_achievements_layer(const game_state* g, screen_cache* c);
-void draw_nights_page(const game_state* g, const screen_cache* c);
-void draw_charsel_page(const game_state* g, const screen_cache* c);
 void draw_shop_page(const game_state* g, const screen_cache* c);
 void draw_collection_page(const game_state* g, const screen_cache* c);
 void draw_options_page(const game_state* g, const screen_cache* c);

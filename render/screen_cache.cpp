@@ -12,6 +12,7 @@
 #include "render/enemy_painters.h"
 #include "render/render_standins.h"
 #include "render/root_drawing.h"
+#include "render/select_pages.h"
 #include "render/stroke_painters.h"
 #include "render/ui_kit.h"
 

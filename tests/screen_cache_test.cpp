@@ -234,7 +234,9 @@ TEST(screen_cache, incremental_cache_matches_a_fresh_one) {
       {170, KEY_BIT_L1},    {180, KEY_BIT_B},    {200, KEY_BIT_DOWN}, {220, KEY_BIT_A},
       {240, KEY_BIT_DOWN},  {260, KEY_BIT_B},    {280, KEY_BIT_DOWN}, {300, KEY_BIT_A},     // OPTIONS
       {320, KEY_BIT_RIGHT}, {330, KEY_BIT_LEFT}, {340, KEY_BIT_B},    {360, KEY_BIT_START},  // NIGHTS
-      {380, KEY_BIT_RIGHT}, {390, KEY_BIT_LEFT}, {400, KEY_BIT_A},    {420, KEY_BIT_LEFT},  // CHARSEL
+      {380, KEY_BIT_RIGHT}, {390, KEY_BIT_LEFT}, {400, KEY_BIT_A},                          // CHARSEL
+      {404, KEY_BIT_RIGHT}, {407, KEY_BIT_DOWN}, {410, KEY_BIT_RIGHT}, {413, KEY_BIT_LEFT},  // light, QUICK and back
+      {416, KEY_BIT_UP},    {420, KEY_BIT_LEFT},
       {440, KEY_BIT_A},     {700, KEY_BIT_START}, {720, KEY_BIT_DOWN}, {740, KEY_BIT_DOWN},  // PAUSED
       {760, KEY_BIT_UP},    {780, KEY_BIT_START}, {900, KEY_BIT_START}, {920, KEY_BIT_DOWN},
       {940, KEY_BIT_A},     {960, KEY_BIT_DOWN},  {980, KEY_BIT_B},    {1000, KEY_BIT_UP},
