@@ -351,6 +351,32 @@ u32 enemy_shape_colour(u32 night, u32 id, u32 colour) {
   }
 }
 
+u32 enemy_shape_main(const game_state* g, const enemy_slot* e) {
+  u32 c = enemy_shape_colour(g->stage, e->type, enemy_base_colour(e->type));
+  if (g->screen == SCREEN_RUN && g->stasis > 0.0f) c = color_lerp(c, 0xC8F4FF, 0.6f);
+  if (e->hit_flash > 0.0f) c = color_lerp(c, 0xFFFFFF, 0.7f);
+  return c;
+}
+
+shape_ctx enemy_shape_ctx(const game_state* g, const enemy_slot* e, i32 coarse, f32 x, f32 y, f32 r) {
+  shape_ctx c = {};
+  c.x = x;
+  c.y = y;
+  c.size = r * 0.94f;
+  c.cos = 1.0f;
+  c.sin = 0.0f;
+  c.look = backdrop_variant();
+  c.coarse = coarse;
+  c.main = enemy_shape_main(g, e);
+  const u32* p = backdrop_palette((i32)(g->stage < 5u ? g->stage : 0u));
+  c.accent = p[5];
+  c.dot = p[6];
+  c.inner = color_lerp(p[0], p[1], 0.35f);
+  f32 fade = (e->flags & EF_FADE) ? 1.0f - e->aux / 0.6f : 1.0f;
+  c.fade = fade > 0.0f ? (fade < 1.0f ? fade : 1.0f) : 0.0f;
+  return c;
+}
+
 u32 draw_enemy_shape(const game_state* g, const enemy_slot* e, i32 coarse, f32 sx, f32 sy, f32 tx, f32 ty) {
   u32 id = e->type;
   if (id >= ENEMY_IDS) return 0;
@@ -359,24 +385,7 @@ u32 draw_enemy_shape(const game_state* g, const enemy_slot* e, i32 coarse, f32 s
   f32 r = e->r;
   if (sx + r < 0.0f || sx - r >= (f32)RASTER_W || sy + r < (f32)RASTER_HUD_ROWS || sy - r >= (f32)RASTER_H) return 1;
 
-  shape_ctx c = {};
-  c.x = sx;
-  c.y = sy;
-  c.size = r * 0.94f;
-  c.look = look;
-  c.coarse = coarse;
-  c.main = enemy_shape_colour(g->stage, id, enemy_draw_colours[id]);
-  if (g->screen == SCREEN_RUN && g->stasis > 0.0f) c.main = color_lerp(c.main, 0xC8F4FF, 0.6f);
-  if (e->hit_flash > 0.0f) c.main = color_lerp(c.main, 0xFFFFFF, 0.7f);
-  const u32* p = backdrop_palette((i32)(g->stage < 5u ? g->stage : 0u));
-  c.accent = p[5];
-  c.dot = p[6];
-  c.inner = color_lerp(p[0], p[1], 0.35f);
-  f32 fade = (e->flags & EF_FADE) ? 1.0f - e->aux / 0.6f : 1.0f;
-  c.fade = fade > 0.0f ? (fade < 1.0f ? fade : 1.0f) : 0.0f;
-
-  c.cos = 1.0f;
-  c.sin = 0.0f;
+  shape_ctx c = enemy_shape_ctx(g, e, coarse, sx, sy, r);
   if (rotated(id)) {
     f32 hx = 1.0f, hy = 0.0f;
     bool own = (id == 15 && (e->state == 1 || e->state == 2)) || (id == 25 && e->state != 0);

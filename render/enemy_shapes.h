@@ -16,6 +16,12 @@ struct shape_ctx {
 };
 
 u32 enemy_shape_colour(u32 night, u32 id, u32 colour);
+// The enemy's main colour: its base colour tinted by the night palette, then
+// pale under stasis in a run and toward white while hit.
+u32 enemy_shape_main(const game_state* g, const enemy_slot* e);
+// The enemy's context at (x, y), unrotated, sized to r: its main colour, the
+// palette's accent, dot and inner colours, and its fade.
+shape_ctx enemy_shape_ctx(const game_state* g, const enemy_slot* e, i32 coarse, f32 x, f32 y, f32 r);
 // 1 when the enemy was drawn (or lies wholly off screen), 0 when the caller
 // must draw it: look 0, ids 0, 9, 10, 13 and ids beyond the table.
 u32 draw_enemy_shape(const game_state* g, const enemy_slot* e, i32 coarse, f32 sx, f32 sy, f32 tx, f32 ty);

@@ -576,10 +576,9 @@ void draw_banners(const game_state* g) {
 // ---- The frame --------------------------------------------------------------------
 
 void draw_playfield(const game_state* g, screen_cache* c, i32 lod, i32 battery, u32* target) {
-  u32 stage_key = g->stage <= 4 ? g->stage + 1 : 1;
   i32 variant = backdrop_variant();
-  if (c->night_key != 5u * (u32)variant + stage_key) screen_cache_update(g, c);
-  i32 image = g->backdrop < 3 ? (i32)g->backdrop : 3;
+  if (c->night_key != night_image_key(g)) screen_cache_update(g, c);
+  i32 image = night_image_index(g);
   raster_set_target(target);
   if (variant != 0) {
     std::memcpy(target, c->night_images[image], RASTER_W * RASTER_HUD_ROWS * sizeof(u32));

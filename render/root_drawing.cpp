@@ -8,7 +8,6 @@
 #include "platform/raster_add.h"
 #include "render/backdrops.h"
 #include "render/draw_math.h"
-#include "render/enemy_colours.h"
 #include "render/enemy_shapes.h"
 
 namespace {
@@ -93,6 +92,25 @@ void draw_fruitbearer(u32 c, i32 coarse, f32 x, f32 y, f32 r) {
   stamp(1, 0xFFFFFF, x + 4.0f, y - 2.0f, 1.0f);
 }
 
+// The fruit on a hand in the vector looks, upright in the hand's unit frame:
+// a heptagon body with its inner copy, a leaf and a stem.
+const f32 FRUIT_BODY[] = {0.0f, 0.8f, -0.63f, 0.5f, -0.78f, -0.18f, -0.35f, -0.72f, 0.35f, -0.72f, 0.78f, -0.18f, 0.63f, 0.5f};
+const f32 FRUIT_LEAF[] = {0.04f, -0.86f, 0.34f, -1.12f, 0.72f, -1.06f, 0.4f, -0.84f};
+constexpr f32 FRUIT_INNER = 0.69f;
+
+// The hands that bear fruit: a PENDULUM's weight, and THE FRUITBEARER's
+// circles while it swings its boughs.
+bool bears_fruit(const enemy_slot* e, const enemy_ext* ext) {
+  return e->type == EN_PENDULUM || (e->type == EN_FRUITBEARER && !reaching(e, ext));
+}
+
+void draw_fruit(const game_state* g, const enemy_slot* e, f32 x, f32 y, f32 r) {
+  shape_ctx c = enemy_shape_ctx(g, e, 0, x, y, r);
+  shape_polygon_inset(&c, FRUIT_BODY, 7, FRUIT_INNER);
+  shape_polygon(&c, FRUIT_LEAF, 4, c.accent, c.look == 3 ? 160 : 220);
+  shape_stroke(&c, c.dot, 235, 0.0f, -0.72f, 0.1f, -1.08f, 1.2f);
+}
+
 // A GRAFT's link to the creature it feeds, with a spark running along it.
 void draw_graft_link(const game_state* g, const enemy_slot* e, const enemy_ext* ext, u32 c, f32 sx, f32 sy, f32 cam_x,
                      f32 cam_y) {
@@ -112,12 +130,7 @@ void draw_graft_link(const game_state* g, const enemy_slot* e, const enemy_ext* 
 
 }  // namespace
 
-u32 root_enemy_colour(const game_state* g, const enemy_slot* e) {
-  u32 c = enemy_shape_colour(g->stage, e->type, enemy_base_colour(e->type));
-  if (g->screen == SCREEN_RUN && g->stasis > 0.0f) c = color_lerp(c, 0xC8F4FF, 0.6f);
-  if (e->hit_flash > 0.0f) c = color_lerp(c, 0xFFFFFF, 0.7f);
-  return c;
-}
+u32 root_enemy_colour(const game_state* g, const enemy_slot* e) { return enemy_shape_main(g, e); }
 
 void stamp_line(i32 radius, u32 colour, f32 x0, f32 y0, f32 x1, f32 y1, f32 spacing, f32 intensity) {
   f32 dx = x1 - x0, dy = y1 - y0;
@@ -125,10 +138,7 @@ void stamp_line(i32 radius, u32 colour, f32 x0, f32 y0, f32 x1, f32 y1, f32 spac
   if (!(count >= 1.0f)) count = 1.0f;
   if (count > (f32)STAMP_LINE_MAX) count = (f32)STAMP_LINE_MAX;
   i32 n = (i32)count;
-  for (i32 i = 0; i <= n; i++) {
-    f32 f = (f32)i / (f32)n;
-    stamp(radius, colour, x0 + dx * f, y0 + dy * f, intensity);
-  }
+  for (i32 i = 0; i <= n; i++) stamp(radius, colour, x0 + dx * (f32)i / (f32)n, y0 + dy * (f32)i / (f32)n, intensity);
 }
 
 void draw_root_node(u32 colour, i32 bright, f32 x, f32 y, f32 r) {
@@ -175,9 +185,12 @@ void draw_specials_world(const game_state* g, i32 coarse, f32 cam_x, f32 cam_y) 
     draw_graft_link(g, e, ext, c, sx, sy, cam_x, cam_y);
     if (n > 1 && e->type != EN_RUNNER && !reaching(e, ext))
       for (i32 k = 1; k < n; k++) stamp_line(1, c, sx, sy, circles[k].x - cam_x, circles[k].y - cam_y, 12.0f, 0.22f);
+    bool fruit = backdrop_variant() != 0 && bears_fruit(e, ext);
     for (i32 k = n - 1; k >= 0; k--) {
       f32 cx = circles[k].x - cam_x, cy = circles[k].y - cam_y, cr = circles[k].r;
-      if (near_play_area(cx, cy, 1.4f * cr + 4.0f)) draw_root_node(c, (i32)circles[k].hurts, cx, cy, cr);
+      if (!near_play_area(cx, cy, 1.4f * cr + 4.0f)) continue;
+      draw_root_node(c, (i32)circles[k].hurts, cx, cy, cr);
+      if (fruit && k > 0) draw_fruit(g, e, cx, cy, cr);
     }
     if (near_play_area(sx, sy, 1.4f * e->r + 4.0f)) draw_special(g, e, ext, coarse, sx, sy);
   }

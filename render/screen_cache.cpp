@@ -291,6 +291,8 @@ u32 night_image_key(const game_state* g) {
   return 5u * (u32)backdrop_variant() + (g->stage <= 4 ? g->stage + 1 : 1u);
 }
 
+i32 night_image_index(const game_state* g) { return g->backdrop < 3 ? (i32)g->backdrop : 3; }
+
 void screen_cache_update(const game_state* g, screen_cache* c) {
   if (cache_depth > 0) return;
   cache_depth++;
@@ -303,7 +305,7 @@ void screen_cache_update(const game_state* g, screen_cache* c) {
   if (c->night_key != key) build_night_images(g, c, key);
 
   i32 variant = backdrop_variant();
-  if (variant != 0) generate_backdrop_tile((i32)g->stage, g->backdrop < 3 ? (i32)g->backdrop : 3);
+  if (variant != 0) generate_backdrop_tile((i32)g->stage, night_image_index(g));
 
   if (c->menu_backdrop_valid == 0) {
     build_menu_backdrop(c);

@@ -66,6 +66,8 @@ void screen_cache_update(const game_state* g, screen_cache* c);
 
 // The night image key of the current look and stage (at least 1).
 u32 night_image_key(const game_state* g);
+// The night image the run shows: its backdrop phase, at most 3.
+i32 night_image_index(const game_state* g);
 
 // The title colour of menu look 1..5 (lightened from the look's accent).
 u32 menu_look_title_colour(u32 look);

@@ -140,6 +140,44 @@ TEST(enemy_shapes, arrows_turn_to_their_heading) {
   }
 }
 
+TEST(enemy_shapes, own_headings_of_hounds_bulwarks_and_siphons) {
+  look_guard guard(2);
+  auto g = blank(0);
+  // u: a point of the unit frame on the body's axis that the body covers,
+  // while the point -u stays clear (arrowhead 0.7, P20 0.5, H25's long
+  // back -0.75).
+  struct row {
+    u32 id, state;
+    f32 vx, vy, p0, p1, tx, ty;
+    f32 u;
+    int dx, dy;
+  } rows[] = {
+      {EN_HOUND, 0, 60, 0, 0, -1, 300, 240, 0.7f, 1, 0},    // moving: its velocity
+      {EN_HOUND, 1, 60, 0, 0, -1, 300, 240, 0.7f, 0, -1},   // dashing: its locked aim
+      {EN_HOUND, 2, 60, 0, 0, -1, 300, 240, 0.7f, 0, -1},
+      {EN_HOUND, 3, 60, 0, 0, -1, 300, 240, 0.7f, 1, 0},
+      {EN_BULWARK, 0, 60, 0, 0, 0, 200, 240, 0.5f, -1, 0},  // the target, not the velocity
+      {EN_BULWARK, 0, -60, 0, 0, 0, 300, 340, 0.5f, 0, 1},
+      {EN_BULWARK, 0, -60, 0, 0, 0, 300, 240, 0.5f, 1, 0},  // on its target: unrotated
+      {EN_SIPHON, 0, 60, 0, 0, 1, 300, 240, -0.75f, 1, 0},
+      {EN_SIPHON, 1, 60, 0, 0, 1, 300, 240, -0.75f, 0, 1},
+      {EN_SIPHON, 4, 60, 0, -1, 0, 300, 240, -0.75f, -1, 0},
+  };
+  for (const row& r : rows) {
+    canvas c;
+    enemy_slot e = lone(r.id, 40.0f);
+    e.state = r.state;
+    e.vx = r.vx;
+    e.vy = r.vy;
+    e.p0 = r.p0;
+    e.p1 = r.p1;
+    EXPECT_EQ(draw_enemy_shape(g.get(), &e, 0, 300.0f, 240.0f, r.tx, r.ty), 1u);
+    int reach = (int)(r.u * 40.0f * 0.94f);
+    EXPECT_NE(c.at(300 + r.dx * reach, 240 + r.dy * reach), 0u) << r.id << " state " << r.state;
+    EXPECT_EQ(c.at(300 - r.dx * reach, 240 - r.dy * reach), 0u) << r.id << " state " << r.state;
+  }
+}
+
 // Every enemy id in the three vector looks, one band of rows per look, in
 // the third night's palette, all heading down and to the right.
 TEST(enemy_shapes, golden_every_id_in_every_look) {

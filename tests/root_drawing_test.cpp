@@ -5,6 +5,8 @@
 
 #include "game/enemies.h"
 #include "game/root_creatures.h"
+#include "platform/font.h"
+#include "render/backdrops.h"
 #include "render/draw_math.h"
 #include "render/root_drawing.h"
 #include "tests/golden.h"
@@ -97,6 +99,55 @@ TEST(root_world, graft_link_needs_a_live_matching_host) {
   }
 }
 
+TEST(root_world, graft_spark_runs_along_the_link_and_stops_under_stasis) {
+  // frac(0.8 t) = 0.5: the spark sits midway, at (300, 300). A link stamp
+  // of radius 1 lies there too and lights that one pixel; the spark, of
+  // radius 2, lights its neighbours as well.
+  for (f32 stasis : {0.0f, 1.0f}) {
+    auto g = blank(4);
+    g->t = 0.625f;
+    g->stasis = stasis;
+    enemy_ext_root* rec = put_root(g.get(), 0, EN_GRAFT, 100.0f, 300.0f);
+    put_enemy(g.get(), 5, EN_SHADE, 500.0f, 300.0f);
+    rec->orch_target = 6;
+    rec->target_serial = g->enemy_slot[5].serial;
+    canvas c;
+    draw_specials_world(g.get(), 0, 0.0f, 0.0f);
+    EXPECT_EQ(c.at(301, 300) != 0, stasis == 0.0f) << stasis;
+    EXPECT_EQ(c.at(300, 301) != 0, stasis == 0.0f) << stasis;
+  }
+}
+
+TEST(root_body, gullet_mouth_pulses_while_it_feeds) {
+  // The mouth is a stamp of radius floor(0.48 r p + 0.5) below the centre,
+  // p = 1 + (sin(9 t) + 1) x 0.15 while feeding or fed, else 1.
+  const f32 r = 14.0f, half_pi = 1.5707964f;
+  struct row {
+    u32 phase;
+    f32 t, p, k;
+  } rows[] = {
+      {ROOT_FEEDING, half_pi / 9.0f, 1.3f, 1.1f},
+      {ROOT_FED, 3.0f * half_pi / 9.0f, 1.0f, 1.1f},
+      {ROOT_IDLE, half_pi / 9.0f, 1.0f, 0.55f},
+  };
+  for (const row& w : rows) {
+    auto g = blank(4);
+    g->t = w.t;
+    enemy_ext_root* rec = put_root(g.get(), 0, EN_GULLET, 300.0f, 250.0f);
+    rec->orch_phase = w.phase;
+    enemy_slot* e = &g->enemy_slot[0];
+    e->r = r;
+    const u32 colour = 0xFF7650;
+    canvas want;
+    stamp((i32)std::floor(0.48f * r * w.p + 0.5f), colour, 300.0f, 250.0f + 0.25f * r, w.k);
+    canvas c;
+    draw_special(g.get(), e, &g->enemy_ext[0], 1, 300.0f, 250.0f);  // coarse: no eyes
+    // Below the brow only the mouth is drawn.
+    for (int y = 248; y < 280; y++)
+      for (int x = 280; x < 320; x++) ASSERT_EQ(c.at(x, y), want.at(x, y)) << w.phase << " at " << x << "," << y;
+  }
+}
+
 TEST(root_world, telegraphs_pale_under_stasis) {
   for (f32 stasis : {0.0f, 2.0f}) {
     auto g = blank(4);
@@ -121,6 +172,85 @@ TEST(root_world, telegraphs_pale_under_stasis) {
   canvas c;
   draw_special_telegraphs(g.get(), 0.0f, 0.0f);
   EXPECT_EQ(c.changed_from(0), 0);
+}
+
+TEST(root_world, fruitbearer_captions_and_reach_marks) {
+  // THE FRUITBEARER reaches with its hands (orch_alt 0) or swings its
+  // boughs (1); only the wind-up names it.
+  struct row {
+    u32 alt, phase;
+    const char* caption;
+  } rows[] = {{0, ROOT_WINDUP, "REACH"}, {1, ROOT_WINDUP, "HEAVY BOUGHS"}, {0, ROOT_SWING, nullptr}, {1, ROOT_SWING, nullptr}};
+  for (const row& r : rows) {
+    auto g = blank(4);
+    enemy_ext_root* rec = put_root(g.get(), 0, EN_FRUITBEARER, 320.0f, 300.0f);
+    rec->orch_alt = r.alt;
+    rec->orch_phase = r.phase;
+    rec->orch_timer = 1.0f;
+    rec->orch_aim = 1.5707964f;  // swinging below, clear of the caption
+    const f32 top = 300.0f - g->enemy_slot[0].r - 18.0f;
+    canvas text;
+    if (r.caption) draw_text_centered(&font_ui, 320, (i32)std::floor(top), r.caption, 0xFF596D, 255);
+    canvas c;
+    draw_special_telegraphs(g.get(), 0.0f, 0.0f);
+    // The caption band holds exactly the caption, or nothing.
+    for (int y = (int)top - 16; y <= (int)top + 16; y++)
+      for (int x = 200; x < 440; x++) ASSERT_EQ(c.at(x, y), text.at(x, y)) << r.alt << " " << r.phase << " at " << x << "," << y;
+
+    // Reaching hands get a mark on each warned circle's centre and across
+    // the arc; swung boughs get marks along each bough, none on a centre.
+    collision_circle circles[64];
+    i32 n = root_swing_circles(g.get(), 0, circles, 64);
+    ASSERT_EQ(n, r.alt == 0 ? 14 : 12);
+    for (i32 k = 0; k < n; k++) {
+      const collision_circle& q = circles[k];
+      f32 dx = q.x - 320.0f, dy = q.y - 300.0f, len = std::sqrt(dx * dx + dy * dy);
+      dx /= len;
+      dy /= len;
+      bool centre = c.at((int)q.x, (int)q.y) != 0;
+      bool outward = c.at((int)(q.x + q.r * dx), (int)(q.y + q.r * dy)) != 0;
+      EXPECT_EQ(centre, r.alt == 0) << "circle " << k;
+      EXPECT_EQ(outward, r.alt == 1) << "circle " << k;
+    }
+  }
+}
+
+TEST(root_world, fruit_hangs_on_the_hands_in_the_vector_looks) {
+  // The inner copy of a fruit is opaque, so the centre of a hand that bears
+  // one takes the palette's inner colour: colours 0 and 1 of the fifth night
+  // in look 1 (0x241322, 0x2D192A) mixed at 0.35.
+  const u32 inner = color_lerp(0x241322, 0x2D192A, 0.35f);
+  struct row {
+    u32 type, alt;
+    i32 look;
+    bool fruit;
+  } rows[] = {
+      {EN_PENDULUM, 0, 1, true},     {EN_PENDULUM, 0, 3, true},     {EN_PENDULUM, 0, 0, false},
+      {EN_FRUITBEARER, 1, 1, true},  {EN_FRUITBEARER, 0, 1, false},  // reaching hands bear none
+      {EN_FRUITBEARER, 1, 0, false},
+  };
+  for (const row& r : rows) {
+    set_backdrop_variant(r.look);
+    auto g = blank(4);
+    enemy_ext_root* rec = put_root(g.get(), 0, r.type, 320.0f, 300.0f);
+    rec->orch_phase = ROOT_SWING;
+    rec->orch_alt = r.alt;
+    rec->orch_timer = 0.5f;
+    collision_circle circles[ROOT_CIRCLES_MAX];
+    i32 n = root_hit_circles(g.get(), 0, circles, ROOT_CIRCLES_MAX);
+    ASSERT_GT(n, 1);
+    canvas c;
+    draw_specials_world(g.get(), 0, 0.0f, 0.0f);
+    // The weight, or the far end of each bough or hand, clear of the body.
+    for (i32 k = 1; k < n; k++) {
+      f32 dx = circles[k].x - 320.0f, dy = circles[k].y - 300.0f;
+      if (dx * dx + dy * dy < 50.0f * 50.0f) continue;
+      u32 at = c.at((int)circles[k].x, (int)circles[k].y);
+      if (r.look == 3) EXPECT_EQ(at, color_lerp(0x1E1528, 0x271D33, 0.35f)) << r.type << " circle " << k;
+      else EXPECT_EQ(at == inner, r.fruit) << r.type << " look " << r.look << " circle " << k;
+    }
+    set_backdrop_variant(0);
+  }
 }
 
 TEST(orchard_twigs, cells_found_by_floor_division_left_of_the_origin) {
@@ -158,4 +288,46 @@ TEST(root_golden, portraits_and_emblem) {
   draw_special_emblem(320.0f, 300.0f);
   draw_special_portrait(g.get(), EN_SHADE, 320.0f, 400.0f);  // not a root creature: nothing
   EXPECT_TRUE(golden_match("root_portraits_emblem", c.px.data()));
+}
+
+// The fifth night's creatures in the world in the second vector look: a
+// swinging PENDULUM with fruit on its weight, THE FRUITBEARER swinging its
+// fruit-laden boughs and another reaching with bare hands, a GRAFT linked
+// to a GULLET that feeds, a RUNNER with its tail, and their swing warnings.
+TEST(root_golden, creatures_in_a_vector_look) {
+  set_backdrop_variant(2);
+  auto g = blank(4);
+  g->t = 2.5f;
+  enemy_ext_root* pendulum = put_root(g.get(), 0, EN_PENDULUM, 120.0f, 150.0f);
+  pendulum->orch_phase = ROOT_SWING;
+  pendulum->orch_aim = 1.2f;
+  pendulum->orch_timer = 0.4f;
+  enemy_ext_root* boughs = put_root(g.get(), 1, EN_FRUITBEARER, 420.0f, 170.0f);
+  boughs->orch_phase = ROOT_SWING;
+  boughs->orch_alt = 1;
+  boughs->orch_aim = 1.5707964f;
+  boughs->orch_timer = 1.0f;
+  enemy_ext_root* hands = put_root(g.get(), 2, EN_FRUITBEARER, 470.0f, 390.0f);
+  hands->orch_phase = ROOT_SWING;
+  hands->orch_alt = 0;
+  hands->orch_aim = 3.1415927f;
+  hands->orch_timer = 1.3f;
+  enemy_ext_root* gullet = put_root(g.get(), 3, EN_GULLET, 200.0f, 330.0f);
+  gullet->orch_phase = ROOT_FEEDING;
+  enemy_ext_root* graft = put_root(g.get(), 4, EN_GRAFT, 110.0f, 420.0f);
+  graft->orch_target = 4;
+  graft->target_serial = g->enemy_slot[3].serial;
+  enemy_ext_root* runner = put_root(g.get(), 5, EN_RUNNER, 260.0f, 440.0f);
+  g->enemy_slot[5].vx = 50.0f;
+  runner->orch_count = 4;
+  for (int k = 0; k < 4; k++) {
+    runner->orch_seg_x[k] = 260.0f - 9.0f * (f32)(k + 1);
+    runner->orch_seg_y[k] = 440.0f;
+  }
+  canvas c;
+  c.fill(0x101018);
+  draw_specials_world(g.get(), 0, 0.0f, 0.0f);
+  draw_special_telegraphs(g.get(), 0.0f, 0.0f);
+  set_backdrop_variant(0);
+  EXPECT_TRUE(golden_match("root_creatures_vector_look", c.px.data()));
 }
