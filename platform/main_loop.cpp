@@ -303,7 +303,7 @@ static int start_up(game_state* g, int argc, char** argv) {
 
   install_signals();
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  std::printf("%s %s build %u sat_add8 %s%s%s%s%s\n", game_id, "v1.0.1", (unsigned)BUILD_NUMBER, "uqadd8",
+  std::printf("%s %s build %u sat_add8 %s%s%s%s%s\n", game_id, GAME_VERSION, (unsigned)BUILD_NUMBER, "uqadd8",
               opt.bench ? " --bench" : "", spinning ? " --spin" : "", opt.boost ? " --boost" : "",
               opt.stress2 ? " --stress2" : "");
   cpufreq_probe(&cpu, nullptr);

@@ -25,8 +25,7 @@ const char* const status_words[5] = {"NOT ACTIVE", "ACTIVE", "FAILED", "COMPLETE
 
 // Pen y that centres a capital letter of the UI font on row y.
 i32 ui_row(i32 y) {
-  const raster_glyph* h = font_glyph(&font_ui, 'H');
-  return y - h->y_offset - h->height / 2;
+  return centred_text_top(&font_ui, y);
 }
 
 void footer(const char* text) { draw_text_centered(&font_ui, FOOTER_X, FOOTER_Y, text, FOOTER_COLOUR, 255); }

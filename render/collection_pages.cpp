@@ -43,18 +43,12 @@ enum : i32 {
 
 // ---- Shared drawing helpers ------------------------------------------------------
 
-// The top of a text whose capital letters are centred on row y.
-i32 centred_top(const raster_font* f, i32 y) {
-  const raster_glyph* h = font_glyph(f, 'H');
-  return y - h->y_offset - h->height / 2;
-}
-
 void text_on_row(const raster_font* f, i32 x, i32 y, const char* text, u32 colour) {
-  draw_text(f, x, centred_top(f, y), text, colour, 255);
+  draw_text(f, x, centred_text_top(f, y), text, colour, 255);
 }
 
 void text_right_on_row(const raster_font* f, i32 x, i32 y, const char* text, u32 colour) {
-  draw_text_right(f, x, centred_top(f, y), text, colour, 255);
+  draw_text_right(f, x, centred_text_top(f, y), text, colour, 255);
 }
 
 void detail_panel(i32 y, i32 h) { round_rect(PANEL_X, y, PANEL_W, h, PANEL_R, PANEL, PANEL_ALPHA); }

@@ -105,8 +105,7 @@ i32 hud_xp_width(const game_state* g) {
 
 u32 hud_clock_text(const game_state* g, char* out, size_t size) {
   i32 s = floor_to_i32(g->run_mode == RUN_QUICK ? g->t : g->tl);
-  if (s < 0) s = 0;
-  std::snprintf(out, size, "%d:%02d", s / 60, s % 60);
+  format_minutes_seconds(out, size, s < 0 ? 0u : (u32)s);
   return g->tl >= (f32)CLOCK_LATE_S ? (u32)HUD_CLOCK_LATE : (u32)WHITE;
 }
 

@@ -7,6 +7,7 @@
 
 #include "audio/audio_settings.h"
 #include "game/menu_input.h"
+#include "platform/build_number.h"
 #include "platform/font.h"
 #include "platform/raster.h"
 #include "platform/raster_add.h"
@@ -40,14 +41,12 @@ enum : u32 {
   SLIDER_FILL = 0x8275C0,
 };
 
-const char* const version_text = "v1.0.1";
 
 enum text_align { ALIGN_LEFT, ALIGN_RIGHT };
 
 // A text whose capital letters are centred on row y.
 void draw_text_on_row(const raster_font* font, i32 x, i32 y, const char* text, u32 colour, text_align align) {
-  const raster_glyph* h = font_glyph(font, 'H');
-  i32 top = y - h->y_offset - h->height / 2;
+  i32 top = centred_text_top(font, y);
   if (align == ALIGN_RIGHT) draw_text_right(font, x, top, text, colour, 255);
   else draw_text(font, x, top, text, colour, 255);
 }
@@ -349,8 +348,7 @@ void draw_audio_page() {
   for (i32 k = first; k <= last; k++) draw_audio_row(k, AUDIO_ROW_Y0 + AUDIO_ROW_PITCH * (k - first), k == r);
 
   round_rect(24, 376, 592, 60, 10, HELP_PANEL, 220);
-  const raster_glyph* h = font_glyph(&font_ui, 'H');
-  draw_wrapped_text(40, AUDIO_HELP_ROW - h->y_offset - h->height / 2, AUDIO_HELP_WIDTH, 2, audio_screen_row_help(r),
+  draw_wrapped_text(40, centred_text_top(&font_ui, AUDIO_HELP_ROW), AUDIO_HELP_WIDTH, 2, audio_screen_row_help(r),
                     LABEL);
   draw_text_centered(&font_ui, 320, FOOTER_Y, audio_footer(r), AUDIO_HINT, 255);
 }
@@ -377,9 +375,9 @@ void draw_about_page(const game_state* g) {
   draw_comets(k, orb, colour);
   draw_orb_tail(lap_tick, colour);
 
-  const raster_font* big = text_width(&font_title, version_text) > 600 ? &font_heading : &font_title;
-  draw_text_centered(big, 323, 73, version_text, 0x000000, 140);
-  draw_text_centered(big, 320, 70, version_text, WHITE, 255);
+  const raster_font* big = text_width(&font_title, GAME_VERSION) > 600 ? &font_heading : &font_title;
+  draw_text_centered(big, 323, 73, GAME_VERSION, 0x000000, 140);
+  draw_text_centered(big, 320, 70, GAME_VERSION, WHITE, 255);
   draw_text_centered(&font_heading, 320, 418, qr_address, LABEL, 255);
   draw_text_centered(&font_ui, 320, FOOTER_Y, "B back", HINT, 255);
 

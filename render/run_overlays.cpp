@@ -48,14 +48,8 @@ const char* const status_words[5] = {"NOT ACTIVE", "ACTIVE", "FAILED", "COMPLETE
 
 // ---- helpers ----------------------------------------------------------------
 
-// The top at which a text is vertically centred on y: by the font's H.
-i32 centred_top(const raster_font* f, i32 y) {
-  const raster_glyph* h = font_glyph(f, 'H');
-  return y - h->y_offset - h->height / 2;
-}
-
 void text_on_line(i32 x, i32 y, const char* text, u32 colour) {
-  draw_text(&font_ui, x, centred_top(&font_ui, y), text, colour, 255);
+  draw_text(&font_ui, x, centred_text_top(&font_ui, y), text, colour, 255);
 }
 
 // A large title with its shadow.
@@ -84,8 +78,7 @@ u32 rounded_u32(double v) {
 
 void minutes_seconds(char* out, size_t size, f32 seconds) {
   i32 s = floor_to_i32(seconds);
-  if (s < 0) s = 0;
-  std::snprintf(out, size, "%d:%02d", s / 60, s % 60);
+  format_minutes_seconds(out, size, s < 0 ? 0u : (u32)s);
 }
 
 // Where the two rows of six loadout slots go, and what their texts look like.
@@ -193,11 +186,11 @@ void draw_pinned_panel(const game_state* g, u32 pin) {
   const char* word = p.status < 5 ? status_words[p.status] : status_words[0];
   round_rect(PIN_X, PIN_Y, PIN_W, PIN_H, 10, PANEL, 220);
   text_on_line(PIN_TEXT_X, PIN_NAME_Y, achievement_name(a), WHITE);
-  draw_text_right(&font_ui, PIN_RIGHT_X, centred_top(&font_ui, PIN_NAME_Y), word, colour, 255);
+  draw_text_right(&font_ui, PIN_RIGHT_X, centred_text_top(&font_ui, PIN_NAME_Y), word, colour, 255);
   char progress[128];
   achievement_progress_text(a, &p, progress, sizeof progress);
   text_on_line(PIN_TEXT_X, PIN_PROGRESS_Y, progress, colour);
-  draw_wrapped_text(PIN_TEXT_X, centred_top(&font_ui, PIN_CONDITION_Y), PIN_WRAP_W, 2, p.text, SOFT);
+  draw_wrapped_text(PIN_TEXT_X, centred_text_top(&font_ui, PIN_CONDITION_Y), PIN_WRAP_W, 2, p.text, SOFT);
 }
 
 void draw_pause_run_line(const game_state* g) {
@@ -414,7 +407,7 @@ void draw_results(const game_state* g, screen_cache* c) {
   draw_close_to(g);
   char t[24];
   std::snprintf(t, sizeof t, "SEED %08x", g->seed);
-  draw_text_right(&font_ui, SEED_X, centred_top(&font_ui, SEED_Y), t, SEED_GREY, 255);
+  draw_text_right(&font_ui, SEED_X, centred_text_top(&font_ui, SEED_Y), t, SEED_GREY, 255);
   if (g->save_failed) text_on_line(SAVE_FAILED_X, SEED_Y, "SAVE FAILED", SAVE_FAILED_RED);
   c->results_key = g->results_gen;
 }

@@ -82,15 +82,10 @@ u32 card_colour(const game_state* g, u32 night) {
   return night_unlocked(g, night) ? c : color_scale(c, 0.55f);
 }
 
-void format_minutes(char* out, size_t size, u32 seconds) {
-  std::snprintf(out, size, "%u:%02u", seconds / 60u, seconds % 60u);
-}
-
 // Vertically centred on y: the top of the text at y minus the offset and half
 // the height of the font's H.
 void draw_text_on_row(const raster_font* font, i32 x, i32 y, const char* text, u32 colour) {
-  const raster_glyph* h = font_glyph(font, 'H');
-  draw_text(font, x, y - h->y_offset - h->height / 2, text, colour, 255);
+  draw_text(font, x, centred_text_top(font, y), text, colour, 255);
 }
 
 // A text split by split_title, line after line centred on cx from y.
@@ -279,7 +274,7 @@ void nights_goal_text(const game_state* g, u32 s, char* out, size_t size) {
     if (seconds > best) best = seconds;
   }
   char time[32] = "";
-  if (best != 0) format_minutes(time, sizeof time, best);
+  if (best != 0) format_minutes_seconds(time, sizeof time, best);
   std::snprintf(out, size, "GOAL: reach dawn at 15:00 in STANDARD.%s%s", best != 0 ? "   BEST " : "", time);
 }
 
@@ -291,7 +286,7 @@ u32 charsel_best_text(const game_state* g, char* out, size_t size) {
     return MUTED;
   }
   char time[32];
-  format_minutes(time, sizeof time, e[0]);
+  format_minutes_seconds(time, sizeof time, e[0]);
   std::snprintf(out, size, "BEST %s  LV %u", time, e[1]);
   return GOLD;
 }

@@ -6,6 +6,7 @@
 
 #include "game/menu_input.h"
 #include "game/nights.h"
+#include "platform/build_number.h"
 #include "platform/font.h"
 #include "platform/frame_types.h"
 #include "platform/raster.h"
@@ -50,7 +51,6 @@ enum : i32 {
 enum : u32 { HEALTH_PER_LEVEL = 50, DAMAGE_PER_LEVEL = 25, SPEED_PER_LEVEL = 10 };
 
 const char* const GAME_TITLE = "KOLVARINE";
-const char* const VERSION_TEXT = "v1.0.1";
 const char* const HELP_TEXT = "D-pad move  A select  MENU quit";
 const char* const NO_CLOCK = "--:--";
 const char* const ABANDON_QUESTION = "Abandon the suspended run? A yes  B no";
@@ -61,29 +61,18 @@ const char* const item_labels[TITLE_ITEM_IDS] = {
 };
 static_assert(sizeof item_labels / sizeof item_labels[0] == TITLE_ITEM_IDS);
 
-// The vertical offset that puts the middle of a capital on y.
-i32 capital_top(const raster_font* font, i32 y) {
-  const raster_glyph* h = font_glyph(font, 'H');
-  return y - h->y_offset - h->height / 2;
-}
-
-// "m:ss" of whole seconds.
-void minutes_seconds(char* out, size_t size, u32 seconds) {
-  std::snprintf(out, size, "%u:%02u", seconds / 60u, seconds % 60u);
-}
-
 // The version beside the small title when it would crowd the help line,
 // else at the right end of the help line.
 void draw_version() {
-  i32 w = text_width(&font_ui, VERSION_TEXT);
+  i32 w = text_width(&font_ui, GAME_VERSION);
   if (w > VERSION_ROOM - text_width(&font_ui, HELP_TEXT) / 2) {
     const raster_glyph* big = font_glyph(&font_heading, 'H');
     const raster_glyph* small = font_glyph(&font_ui, 'H');
     i32 x = text_width(&font_heading, GAME_TITLE) + VERSION_GAP;
     i32 y = big->y_offset + SMALL_TITLE_Y + big->height - small->y_offset - small->height;
-    draw_text(&font_ui, x, y, VERSION_TEXT, VERSION_COLOUR, 255);
+    draw_text(&font_ui, x, y, GAME_VERSION, VERSION_COLOUR, 255);
   } else {
-    draw_text(&font_ui, RIGHT_X - w, capital_top(&font_ui, HELP_Y), VERSION_TEXT, VERSION_COLOUR, 255);
+    draw_text(&font_ui, RIGHT_X - w, centred_text_top(&font_ui, HELP_Y), GAME_VERSION, VERSION_COLOUR, 255);
   }
 }
 
@@ -202,7 +191,7 @@ void title_best_text(const meta_progress* m, char* out, size_t size) {
     return;
   }
   char time[24];
-  minutes_seconds(time, sizeof time, best_s);
+  format_minutes_seconds(time, sizeof time, best_s);
   std::snprintf(out, size, "BEST %s  LV %u  %s", time, best_lv, light_name((u32)best_light));
 }
 
@@ -229,7 +218,7 @@ void title_item_label(const game_state* g, u32 id, char* out, size_t size) {
 void title_summary_text(const game_state* g, char* out, size_t size) {
   const run_save_header* h = &g->sav;
   char time[24];
-  minutes_seconds(time, sizeof time, h->sav_t_ms / 1000u);
+  format_minutes_seconds(time, sizeof time, h->sav_t_ms / 1000u);
   const char* light = h->sav_orb < LIGHT_KINDS ? light_name(h->sav_orb) : "?";
   const char* quick = (h->sav_packed & PACK_BYTE) == RUN_QUICK ? "  QUICK" : "";
   u32 night = (h->sav_packed >> RUN_NIGHT_SHIFT) & PACK_BYTE;

@@ -123,12 +123,21 @@ void format_thousands(char* out, i32 size, u32 value) {
   out[pos] = 0;
 }
 
+void format_minutes_seconds(char* out, size_t size, u32 seconds) {
+  std::snprintf(out, size, "%u:%02u", seconds / 60u, seconds % 60u);
+}
+
+i32 centred_text_top(const raster_font* font, i32 y) {
+  const raster_glyph* h = font_glyph(font, 'H');
+  return y - h->y_offset - h->height / 2;
+}
+
 u32 achievement_is_timed(u32 id) { return id == 2 || id == 3 || id == 4 || id == 24 || id == 26; }
 
 void format_achievement_value(char* out, i32 size, u32 id, u32 value) {
   if (size <= 0) return;
   if (achievement_is_timed(id))
-    std::snprintf(out, (size_t)size, "%u:%02u", value / 60u, value % 60u);
+    format_minutes_seconds(out, (size_t)size, value);
   else
     format_thousands(out, size, value);
 }

@@ -5,6 +5,8 @@
 // text and a point on a rounded-square path. Painters draw into the current
 // raster target; the predicates only read.
 #pragma once
+#include <cstddef>
+
 #include "game/game_state.h"
 #include "platform/base_types.h"
 
@@ -33,6 +35,8 @@ void draw_rect_outline(i32 x, i32 y, i32 w, i32 h, u32 colour, i32 alpha);
 void draw_caption_pill(i32 cx, i32 cy, const char* text);
 
 void format_thousands(char* out, i32 size, u32 value);
+// "m:ss" of whole seconds.
+void format_minutes_seconds(char* out, size_t size, u32 seconds);
 // The achievements whose progress counts seconds, shown as minutes and
 // seconds wherever a page shows their progress.
 u32 achievement_is_timed(u32 id);
@@ -40,5 +44,9 @@ u32 achievement_is_timed(u32 id);
 // separators.
 void format_achievement_value(char* out, i32 size, u32 id, u32 value);
 u32 split_title(const char* text, char out[2][SPLIT_TITLE_LINE]);
+struct raster_font;
+// The top at which a text in this font stands vertically centred on row y:
+// its capital H's middle on y.
+i32 centred_text_top(const raster_font* font, i32 y);
 void draw_wrapped_text(i32 x, i32 y, i32 max_width, i32 max_lines, const char* text, u32 colour);
 void rounded_square_point(f32* out_x, f32* out_y, f32 t, f32 half_side, f32 corner_radius);
