@@ -594,8 +594,7 @@ TEST(levelup_chest_pages, ready_counts_down_in_the_corner) {
     for (ready_case k : cases) {
       g->overlay_tick = k.tick;
       const u32* f = p.draw();
-      if (std::memcmp(f, plain.data(), RASTER_PIXELS * sizeof(u32)) == 0)
-        GTEST_SKIP() << "the READY countdown draws nothing yet";
+      ASSERT_NE(std::memcmp(f, plain.data(), RASTER_PIXELS * sizeof(u32)), 0) << "no countdown at " << k.tick;
       EXPECT_TRUE(shows_texts(f, {500, 20, RASTER_W, 130}, {{&font_title, CENTRED, 580, 70, k.digit, WHITE}}))
           << k.tick;
       EXPECT_TRUE(same_rows(f, 130, plain.data(), 130, 0, RASTER_W, 300)) << k.tick;
