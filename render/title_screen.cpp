@@ -163,8 +163,9 @@ void draw_menu(const game_state* g, f32 t) {
 
 title_menu_layout title_menu_place(u32 n, u32 first_id) {
   i32 lines = (i32)n - 1;
-  if (n <= (u32)FEW_ITEMS) return {MENU_TOP, FEW_STEP, FEW_GAP};
-  if (n == (u32)SIX_ITEMS) return {MENU_TOP, SIX_STEP, FEW_GAP};
+  i32 few_gap = first_id == TITLE_CONTINUE ? FEW_GAP : 0;
+  if (n <= (u32)FEW_ITEMS) return {MENU_TOP, FEW_STEP, few_gap};
+  if (n == (u32)SIX_ITEMS) return {MENU_TOP, SIX_STEP, few_gap};
   if (first_id == TITLE_CONTINUE) return {CONTINUE_BASE - MANY_STEP * lines, MANY_STEP, MANY_GAP};
   if (PLAIN_STEP * lines < PLAIN_ROOM) return {MENU_TOP, PLAIN_STEP, 0};
   return {PLAIN_BASE - MANY_STEP * lines, MANY_STEP, 0};

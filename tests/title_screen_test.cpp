@@ -94,8 +94,9 @@ TEST(title_screen, menu_start_step_and_gap_by_item_count) {
     i32 y, step, gap;
   };
   const place_case cases[] = {
-      {1, TITLE_CHOOSE_NIGHT, 214, 34, 18}, {5, TITLE_CONTINUE, 214, 34, 18}, {6, TITLE_CONTINUE, 214, 28, 18},
-      {6, TITLE_BANK, 214, 28, 18},
+      // The gap after CONTINUE's summary only when CONTINUE comes first.
+      {1, TITLE_CHOOSE_NIGHT, 214, 34, 0}, {5, TITLE_CONTINUE, 214, 34, 18}, {5, TITLE_CHOOSE_NIGHT, 214, 34, 0},
+      {6, TITLE_CONTINUE, 214, 28, 18}, {6, TITLE_BANK, 214, 28, 0},
       // Seven or more with CONTINUE first: 350 - 24 (n - 1).
       {7, TITLE_CONTINUE, 206, 24, 22}, {8, TITLE_CONTINUE, 182, 24, 22}, {9, TITLE_CONTINUE, 158, 24, 22},
       // Without: 26 x 6 = 156 < 159 fits from 214; 26 x 7 = 182 does not, 372 - 24 (n - 1).
