@@ -529,6 +529,49 @@ TEST(chest_page, skip_ends_the_reveal_at_once) {
   EXPECT_TRUE(shows_texts(p.draw(), footer, {{&font_ui, CENTRED, 320, 462, "A collect", SOFT}}));
 }
 
+// The light rises from y 300 to 220 over the first half second (eased by
+// 1 - (1 - 2t)^2) with its trail of five glows 20 px apart above it; the
+// bursts start at 0.6, 0.9 and 1.2 s, and a spark lives 0.5 s plus up to
+// 63/90 s by its hash, so the last burst still shows at 2.15 s and every
+// spark is gone by 2.45 s, while that burst's age is still under 1.3 s.
+TEST(chest_page, light_rises_and_fireworks_burn_out) {
+  page p;
+  play_a_while(p.g.get());
+  open_chest(p.g.get(), 1);
+  game_state* g = p.g.get();
+  set_chest(g, {{IT_SHELL, 1}});
+  struct reveal_case {
+    u32 tick;
+    i32 light_y;     // -1: no light
+    bool fireworks;  // anything drawn away from the light
+  };
+  const reveal_case cases[] = {
+      {0, 300, false},  {15, 240, false},  {30, 220, false}, {35, 220, false},
+      {37, 220, true},  {129, -1, true},   {147, -1, false}, {150, -1, false},
+  };
+  const chest_card_box card = chest_card_layout(1, 0);
+  for (const reveal_case& k : cases) {
+    g->rmode_tick = k.tick;
+    const u32* f = p.draw();
+    const u32* layer = p.c->overlay_layer;
+    bool cards_out = k.tick >= 84;  // the card and the gold line from 1.4 s
+    i32 away = 0;
+    for (i32 y = 40; y < 448; y++)
+      for (i32 x = 0; x < RASTER_W; x++) {
+        if (cards_out && ((y >= 110 && y < 150) || (y >= card.top && y < card.top + card.height && x >= 100 && x < 540)))
+          continue;
+        if (f[y * RASTER_W + x] == layer[y * RASTER_W + x]) continue;
+        bool in_light = k.light_y >= 0 && x >= 298 && x <= 342 && y >= k.light_y - 114 && y <= k.light_y + 22;
+        away += !in_light;
+      }
+    if (k.light_y >= 0) {
+      EXPECT_NE(f[k.light_y * RASTER_W + 320], layer[k.light_y * RASTER_W + 320]) << k.tick;
+      EXPECT_NE(f[(k.light_y - 100) * RASTER_W + 320], layer[(k.light_y - 100) * RASTER_W + 320]) << k.tick;
+    }
+    EXPECT_EQ(away > 0, k.fireworks) << k.tick << ": " << away << " pixels away from the light";
+  }
+}
+
 // The evolution banner over the first 2 s, fading out from 1.4 s: the rows
 // above the cards differ from the same chest without an evolution exactly
 // while it shows. An evolution card wears a frame that changes hue with time.
