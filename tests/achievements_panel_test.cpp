@@ -1,7 +1,8 @@
 // The achievements panel: the progress and reward lines, the status words,
 // the progress bar's width (empty, partial, full, past the target, values
-// whose product needs 64 bits), the selected row's frame, the footers, the
-// empty list from RESULTS, and golden frames of the panel.
+// whose product needs 64 bits), where the detail rows go, the selected
+// row's frame, the footers, the empty list from RESULTS, and golden frames
+// of the panel.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "game/game_flow.h"
 #include "platform/font.h"
 #include "progress/achievements.h"
+#include "progress/catalogue.h"
 #include "render/achievements_panel.h"
 #include "render/ui_kit.h"
 #include "tests/golden.h"
@@ -167,6 +169,33 @@ TEST(achievements_panel, progress_bar_width) {
     EXPECT_EQ(cv.at(600, BAR_ROW), 0u);
     EXPECT_EQ(cv.at(39, BAR_ROW), 0u);
   }
+}
+
+// The detail area as laid out: the condition on row 333 in lilac, the
+// progress line at x 40 and the status word ending at x 600 on row 355 in
+// the status colour, the bar at y 371, the description wrapped from row 391
+// and the reward line on row 432 in gold. A row is centred on Y when the
+// capital H's middle sits on Y.
+TEST(achievements_panel, detail_area_rows_and_colours) {
+  const raster_glyph* h = font_glyph(&font_ui, 'H');
+  auto top = [h](i32 row) { return row - h->y_offset - h->height / 2; };
+  auto g = title_record();
+  achievement_progress p = progress(1234, 5000, ACH_FAILED, "THIS RUN");
+  canvas got;
+  draw_achievement_details(g.get(), 11, &p);
+  std::vector<u32> panel = got.px;
+
+  got.fill(0);
+  const u32 lilac = 0xC9C2FF, failed = 0xFF8A9A;
+  draw_text(&font_ui, 40, top(333), achievement_condition(11), lilac, 255);
+  draw_text(&font_ui, 40, top(355), "THIS RUN  1,234 / 5,000", failed, 255);
+  draw_text_right(&font_ui, 600, top(355), "FAILED", failed, 255);
+  round_rect(40, 371, 560, 5, 2, TRACK, 255);
+  round_rect(40, 371, 1234 * 560 / 5000, 5, 2, failed, 255);
+  draw_wrapped_text(40, top(391), 560, 2, "Some words to wrap.", lilac);
+  draw_text(&font_ui, 40, top(432), "REWARD +500 GOLD", 0xFFC23D, 255);
+  EXPECT_TRUE(same_rows(panel, got.px, 0, 479));
+  EXPECT_EQ(count_on_row(got, BAR_ROW, failed), 138);
 }
 
 // The frame goes round the selected achievement's row of its list page; a

@@ -1,6 +1,7 @@
 // Item icons: each card stays inside its 80 x 80 square, the ids the cards
 // share are the ones meant to (badged composites, the default glow, the
-// unknown cross, the light halos), every icon the cache builds is its own,
+// unknown cross, the light halos), where each composition places its
+// stamps, every icon the cache builds is its own,
 // and golden sheets of all 53 icons, reduced as the pages show them and at
 // full size.
 #include <gtest/gtest.h>
@@ -130,6 +131,57 @@ TEST(item_icons, light_halos_take_the_light_colour) {
   // PRISMA has no single colour: its six petals differ round the centre.
   card_pixels prisma = icon(52);
   EXPECT_NE(px(prisma, 40 + 24, 80), px(prisma, 40 - 24, 80));
+}
+
+// Where each composition puts its stamps: points at stamp centres the
+// layouts name are lit, and points well clear of every stamp (more than a
+// radius away) keep the card colour, so a mirrored, shifted or rotated
+// layout shows. Icons 31 and up are the drawn composites 14..16.
+TEST(item_icons, compositions_light_their_named_places) {
+  struct point {
+    int x, y;
+  };
+  struct layout_case {
+    u32 id;
+    const char* what;
+    std::vector<point> lit, dark;
+  };
+  const layout_case cases[] = {
+      {0, "LANCE: faint tail low left, head up right", {{22, 98}, {46, 74}}, {{58, 98}, {22, 74}}},
+      {1, "FLARE: the middle bolt leads by 8", {{60, 80}, {20, 60}, {20, 100}}, {{60, 60}, {60, 100}, {12, 80}}},
+      {2, "ARC: a sweep of radius 30 round (44, 102)", {{20, 84}, {70, 88}}, {{44, 102}}},
+      {5, "FIREWORK: trail from (24, 108), burst round (48, 68)", {{24, 108}, {68, 68}, {48, 68}}, {{24, 60}, {64, 104}}},
+      {6, "STARFALL: a column from y 46, an ellipse round (40, 98)", {{40, 46}, {62, 98}, {18, 98}}, {{62, 60}, {18, 60}}},
+      {8, "EMBER HEART: two lobes and a point", {{30, 74}, {50, 74}, {40, 90}}, {{40, 58}}},
+      {10, "VESSEL: a plus of reach 20", {{20, 80}, {60, 80}, {40, 60}, {40, 100}}, {{20, 60}, {60, 100}}},
+      {12, "CLOCKWORK: ring from angle 0, hands up and right",
+       {{66, 80}, {40, 62}, {52, 80}},
+       {{40, 92}, {28, 80}}},
+      {14, "TAILWIND: the middle streak starts at 16", {{16, 80}, {70, 62}, {70, 98}}, {{16, 62}, {16, 98}, {72, 80}}},
+      {15, "HOURGLASS: wide rims, one stamp each side of the waist", {{22, 52}, {58, 108}, {40, 76}, {40, 84}}, {{22, 80}, {58, 80}}},
+      {16, "TWIN: two orbs side by side", {{26, 80}, {54, 80}}, {{40, 60}, {40, 100}}},
+      {17, "DRIFT: a wake from the left up to (54, 74)", {{12, 88}, {54, 74}}, {{12, 70}, {54, 100}}},
+      {18, "LODESTONE: the lower half circle, a pole above", {{60, 84}, {20, 84}, {40, 104}, {40, 56}}, {{54, 70}, {26, 70}}},
+      {19, "CLOVER: four leaves, the stem down right", {{30, 70}, {50, 90}, {64, 108}}, {{22, 108}, {16, 108}}},
+      {20, "CROWN: band below, jewels on top", {{20, 96}, {60, 96}, {40, 56}, {60, 64}}, {{40, 80}, {40, 106}}},
+      {22, "HEAL 30: a plus of reach 12", {{28, 80}, {52, 80}, {40, 68}, {40, 92}}, {{28, 68}, {52, 92}}},
+      {23, "STARLANCE: stars rising to the right", {{16, 104}, {64, 56}}, {{16, 56}, {64, 104}}},
+      {24, "SUNSTREAM: five rows from y 52 to 108", {{24, 52}, {36, 80}, {50, 108}}, {{66, 80}}},
+      {26, "CORONA: a ring of radius 30", {{70, 80}, {40, 110}, {10, 80}, {40, 50}, {40, 80}}, {{14, 54}, {66, 106}}},
+      {27, "CONSTELLATION: stars on the diagonals, links between",
+       {{58, 98}, {22, 62}, {40, 98}, {58, 80}},
+       {{40, 80}, {66, 80}, {40, 54}}},
+      {29, "SUPERNOVA: a column from y 46, a disc round (40, 96)", {{40, 46}, {70, 96}, {40, 96}}, {{70, 60}, {10, 60}}},
+      {30, "KALEIDOSCOPE: one gem on top, two below", {{40, 62}, {56, 89}, {24, 89}}, {{40, 98}}},
+      {31 + 14, "ellipse round (40, 96) under a glow at (40, 72)", {{66, 96}, {14, 96}, {40, 72}}, {{40, 110}}},
+      {31 + 15, "a ring open at the top right", {{66, 80}, {40, 54}, {66, 72}}, {{53, 57}}},
+      {31 + 16, "two arrowheads pointing right", {{20, 62}, {38, 80}, {60, 80}, {42, 98}}, {{20, 80}, {60, 62}, {60, 98}}},
+  };
+  for (const layout_case& c : cases) {
+    card_pixels card = cache_icon(c.id);
+    for (const point& p : c.lit) EXPECT_NE(px(card, p.x, p.y), CARD) << c.what << ": (" << p.x << ", " << p.y << ")";
+    for (const point& p : c.dark) EXPECT_EQ(px(card, p.x, p.y), CARD) << c.what << ": (" << p.x << ", " << p.y << ")";
+  }
 }
 
 // Every icon the cache builds is drawn differently, so no two ids share a
