@@ -380,6 +380,34 @@ TEST(achievements_page, page_of_the_selection_and_page_count) {
   }
 }
 
+// The dot of each row: gold when earned (pinned or not), cyan when pinned
+// and not earned, dark otherwise; from the results nothing counts as pinned.
+// Row j's dot is the 7 x 7 pill at (38, 92 + 27 j - 3).
+TEST(achievements_page, row_dots_by_earned_and_pinned) {
+  enum : u32 { DOT_LOCKED = 0x5A5280 };
+  struct dot_case {
+    const char* what;
+    u32 ach, pin, from_results, res_ach;
+    u32 dots[4];  // rows 0..3
+  };
+  const dot_case cases[] = {
+      {"pinned, not earned", 0x5u, 2, 0, 0, {GOLD, CYAN, GOLD, DOT_LOCKED}},
+      {"pinned and earned", 0x1u, 1, 0, 0, {GOLD, DOT_LOCKED, DOT_LOCKED, DOT_LOCKED}},
+      {"no pin", 0x8u, 0, 0, 0, {DOT_LOCKED, DOT_LOCKED, DOT_LOCKED, GOLD}},
+      {"pin ignored from the results", 0x1u, 2, 1, 0xFu, {GOLD, DOT_LOCKED, DOT_LOCKED, DOT_LOCKED}},
+  };
+  auto g = menu_record(SCREEN_ACHIEVEMENTS);
+  for (const dot_case& c : cases) {
+    g->meta.ach = c.ach;
+    g->meta.ach_pin = c.pin;
+    g->ach_from_results = c.from_results;
+    g->res_ach = c.res_ach;
+    g->ach_sel = 0;
+    std::vector<u32> f = frame_of(g.get());
+    for (int j = 0; j < 4; j++) EXPECT_EQ(px(f, 41, 92 + 27 * j), c.dots[j]) << c.what << " row " << j;
+  }
+}
+
 // ---- Golden frames -----------------------------------------------------------------
 
 TEST(collection_pages_golden, shop) {
