@@ -12,6 +12,7 @@
 #include "game/enemies.h"
 #include "game/bestiary.h"
 #include "game/tide_creatures.h"
+#include "game/weapons.h"
 #include "game/loadout.h"
 #include "game/nights.h"
 #include "game/pickups.h"
@@ -184,8 +185,8 @@ void draw_hostile_rings(const game_state* g, i32 lod, camera cam) {
   for (const fx_ring& r : g->fx_ring) {
     if (!r.hostile || !(r.t > 0.0f)) continue;
     f32 a = minf(r.dur > 0.0f ? r.t / r.dur : 1.0f, 1.0f);
-    if (r.kind == RING_BLAST) ring(0xFF4A8A, w, r.x - cam.x, r.y - cam.y, r.r, 1.0f - 0.6f * a);
-    if (r.kind == RING_SHOCKWAVE) ring(RED, w, r.x - cam.x, r.y - cam.y, r.r, 1.0f - 0.5f * a);
+    if (r.kind == RING_BLAST) ring_in_view(0xFF4A8A, w, r.x - cam.x, r.y - cam.y, r.r, 1.0f - 0.6f * a);
+    if (r.kind == RING_SHOCKWAVE) ring_in_view(RED, w, r.x - cam.x, r.y - cam.y, r.r, 1.0f - 0.5f * a);
   }
 }
 
@@ -410,8 +411,10 @@ void draw_satellite_bodies(const game_state* g, f32 px, f32 py) {
     if (!(k > 0.0f)) continue;
     i32 b = floor_to_i32(0.5f + 9.0f * g->area);
     if (b > 16) b = 16;
-    f32 step = k_two_pi / (f32)w.amount;
-    for (u32 j = 0; j < w.amount; j++) {
+    // As many bodies as the weapon strikes with.
+    u32 n = weapon_shot_count(w.amount);
+    f32 step = k_two_pi / (f32)n;
+    for (u32 j = 0; j < n; j++) {
       f32 a = w.ang + (f32)j * step;
       f32 x = px + w.range * fast_cos(a), y = py + w.range * fast_sin(a);
       stamp(b, 0xC8F4FF, x, y, 0.6f * k);

@@ -1,12 +1,73 @@
 #include "render/stroke_painters.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/raster_add.h"
 #include "render/draw_math.h"
 
+namespace {
+
+// The table sine is off by a few millionths of the radius; points round a
+// circle may land that much beyond it, besides their own size and rounding.
+constexpr double ORBIT_SLACK_PX = 2.0, ORBIT_SLACK_PER_PX = 1.0e-5;
+
+// Ring layers reach thickness / 2 either side of the radius; ring_kernel
+// draws at most 15.
+f32 ring_margin(i32 thickness) {
+  i32 t = thickness < 1 ? 1 : (thickness > 15 ? 15 : thickness);
+  return (f32)(t >> 1);
+}
+
+}  // namespace
+
+bool circle_meets_play_area(f32 cx, f32 cy, f32 r, f32 margin) {
+  if (!finite2(cx, cy) || !finite2(r, margin)) return false;
+  // In double: a finite radius squared stays finite.
+  const double x0 = 0.0, x1 = RASTER_W, y0 = RASTER_HUD_ROWS, y1 = RASTER_H;
+  double x = cx, y = cy, rad = std::fabs((double)r);
+  double slack = (double)margin + ORBIT_SLACK_PX + ORBIT_SLACK_PER_PX * rad;
+  double nx = x < x0 ? x0 - x : (x > x1 ? x - x1 : 0.0), ny = y < y0 ? y0 - y : (y > y1 ? y - y1 : 0.0);
+  double fx = std::fmax(std::fabs(x - x0), std::fabs(x - x1)), fy = std::fmax(std::fabs(y - y0), std::fabs(y - y1));
+  double near = std::sqrt(nx * nx + ny * ny), far = std::sqrt(fx * fx + fy * fy);
+  return rad + slack >= near && rad - slack <= far;
+}
+
+bool segment_in_play_area(f32 ax, f32 ay, f32 bx, f32 by, f32 margin, f32* f0, f32* f1) {
+  if (!finite2(ax, ay) || !finite2(bx, by) || !std::isfinite(margin)) return false;
+  // Liang-Barsky against the widened play area, in double.
+  const double lo[2] = {-(double)margin, (double)RASTER_HUD_ROWS - margin};
+  const double hi[2] = {(double)RASTER_W + margin, (double)RASTER_H + margin};
+  const double a[2] = {ax, ay}, d[2] = {(double)bx - ax, (double)by - ay};
+  double t0 = 0.0, t1 = 1.0;
+  for (int i = 0; i < 2; i++) {
+    if (d[i] == 0.0) {
+      if (a[i] < lo[i] || a[i] > hi[i]) return false;
+      continue;
+    }
+    double ta = (lo[i] - a[i]) / d[i], tb = (hi[i] - a[i]) / d[i];
+    if (ta > tb) std::swap(ta, tb);
+    if (ta > t0) t0 = ta;
+    if (tb < t1) t1 = tb;
+    if (t0 > t1) return false;
+  }
+  *f0 = (f32)t0;
+  *f1 = (f32)t1;
+  return true;
+}
+
+void ring_in_view(u32 colour, i32 thickness, f32 cx, f32 cy, f32 radius, f32 intensity) {
+  if (circle_meets_play_area(cx, cy, radius, ring_margin(thickness))) ring(colour, thickness, cx, cy, radius, intensity);
+}
+
+void ring_fine_in_view(u32 colour, i32 thickness, f32 cx, f32 cy, f32 radius, f32 intensity) {
+  if (circle_meets_play_area(cx, cy, radius, ring_margin(thickness)))
+    ring_fine(colour, thickness, cx, cy, radius, intensity);
+}
+
 void stamp_orbit(i32 radius, u32 colour, f32 cx, f32 cy, f32 dist, f32 a0, f32 step, i32 n, f32 intensity) {
   if (!finite2(cx, cy)) return;
+  if (!circle_meets_play_area(cx, cy, dist, (f32)(radius > 1 ? radius : 1))) return;
   for (i32 k = 0; k < n; k++) {
     f32 a = a0 + (f32)k * step;
     stamp(radius, colour, cx + dist * fast_cos(a), cy + dist * fast_sin(a), intensity);

@@ -7,7 +7,21 @@
 
 enum : i32 { ADD_CIRCLE_MAX_R = 40, ADD_CIRCLE_OFFSETS = 5168 };
 
-// n stamps at distance dist round (cx, cy), at angles a0 + k step.
+// Whether a circle of radius r round (cx, cy), widened by margin on either
+// side, can touch the play area (x 0..640, y 40..480). Painters ask it before
+// drawing anything round a circle whose radius comes from the game record:
+// a restored radius only has to be finite, and what lies wholly off screen
+// must cost nothing.
+bool circle_meets_play_area(f32 cx, f32 cy, f32 r, f32 margin);
+// The part of the segment A + f (B - A), f in 0..1, that lies within margin
+// of the play area, as f0 <= f1; false when none does.
+bool segment_in_play_area(f32 ax, f32 ay, f32 bx, f32 by, f32 margin, f32* f0, f32* f1);
+// ring and ring_fine, skipped when the ring cannot touch the play area.
+void ring_in_view(u32 colour, i32 thickness, f32 cx, f32 cy, f32 radius, f32 intensity);
+void ring_fine_in_view(u32 colour, i32 thickness, f32 cx, f32 cy, f32 radius, f32 intensity);
+
+// n stamps at distance dist round (cx, cy), at angles a0 + k step; nothing
+// when that circle cannot touch the play area.
 void stamp_orbit(i32 radius, u32 colour, f32 cx, f32 cy, f32 dist, f32 a0, f32 step, i32 n, f32 intensity);
 void draw_beam(u32 active, f32 x, f32 y, f32 dx, f32 dy, f32 length, f32 spread, f32 half_width, f32 seconds);
 void draw_chevron(u32 colour, f32 x, f32 y, f32 dx, f32 dy);

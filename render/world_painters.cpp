@@ -263,23 +263,23 @@ void draw_rings_and_waves(const game_state* g, i32 lod, f32 cam_x, f32 cam_y) {
     f32 cx = r.x - cam_x, cy = r.y - cam_y;
     switch (r.kind) {
       case RING_NOVA: {
-        ring_fine(color_lerp(WHITE, 0x37E0FF, minf(2.0f * q, 1.0f)), 7, cx, cy, r.r, f);
+        ring_fine_in_view(color_lerp(WHITE, 0x37E0FF, minf(2.0f * q, 1.0f)), 7, cx, cy, r.r, f);
         f32 q2 = r.dur > 0.0f ? maxf((r.t - 0.08f) / r.dur, 0.0f) : 1.0f;
         f32 inner = q2 < 1.0f ? (1.0f - (1.0f - q2) * (1.0f - q2)) * r.r_max : r.r_max;
-        ring_fine(0x37E0FF, 3, cx, cy, inner, 0.8f * f);
+        ring_fine_in_view(0x37E0FF, 3, cx, cy, inner, 0.8f * f);
         break;
       }
       case RING_PUSH:
-        ring_fine(0x37E0FF, 5, cx, cy, r.r, 1.0f - 0.6f * minf(q, 1.0f));
+        ring_fine_in_view(0x37E0FF, 5, cx, cy, r.r, 1.0f - 0.6f * minf(q, 1.0f));
         break;
       case RING_BLAST:
-        if (!r.hostile) ring(GOLD, blast_w, cx, cy, r.r, 1.0f - 0.6f * minf(q, 1.0f));
+        if (!r.hostile) ring_in_view(GOLD, blast_w, cx, cy, r.r, 1.0f - 0.6f * minf(q, 1.0f));
         break;
       case RING_DAWN:
-        ring(WHITE, 5, cx, cy, r.r, 1.0f - 0.5f * minf(q, 1.0f));
+        ring_in_view(WHITE, 5, cx, cy, r.r, 1.0f - 0.5f * minf(q, 1.0f));
         break;
       case RING_WEAPON:
-        ring(r.colour, weapon_w, cx, cy, r.r, 1.0f - 0.6f * minf(q, 1.0f));
+        ring_in_view(r.colour, weapon_w, cx, cy, r.r, 1.0f - 0.6f * minf(q, 1.0f));
         break;
       default:  // hostile shockwaves are drawn with the enemies
         break;
@@ -292,7 +292,7 @@ void draw_rings_and_waves(const game_state* g, i32 lod, f32 cam_x, f32 cam_y) {
     if (w.flag == 1 && lod >= 1) continue;
     if (w.flag == 2) colour = color_from_hue(2.0f * f);
     if (w.flag == 3) colour = color_lerp(WHITE, 0xBFE6FF, f);
-    ring(colour, (i32)(w.style <= 15 ? w.style : 15), w.x - cam_x, w.y - cam_y, w.r_from + (w.r_to - w.r_from) * f,
+    ring_in_view(colour, (i32)(w.style <= 15 ? w.style : 15), w.x - cam_x, w.y - cam_y, w.r_from + (w.r_to - w.r_from) * f,
          1.0f - f);
   }
 }
@@ -409,6 +409,39 @@ void draw_projectiles(const game_state* g, u32 draw_arcs, f32 cam_x, f32 cam_y) 
 
 // ---- Weapons and orbs -------------------------------------------------------------
 
+i32 halo_dot_count(f32 range) {
+  // In float and clamped before the conversion: a restored range only has
+  // to be finite.
+  f32 want = std::floor(0.5f + k_two_pi * range / 10.0f);
+  if (!(want > (f32)HALO_DOTS_MIN)) return HALO_DOTS_MIN;
+  return want < (f32)HALO_DOTS_MAX ? (i32)want : HALO_DOTS_MAX;
+}
+
+void satellite_chord_steps(f32 ax, f32 ay, f32 bx, f32 by, i32* m, i32* j0, i32* j1) {
+  f32 dx = bx - ax, dy = by - ay;
+  *m = floor_to_i32(std::sqrt(dx * dx + dy * dy) / 8.0f);
+  *j0 = 1;
+  *j1 = 0;
+  f32 f0, f1;
+  if (*m <= 1 || !segment_in_play_area(ax, ay, bx, by, CHORD_DOT_MARGIN, &f0, &f1)) return;
+  // Only the dots whose f = j / m falls in the visible part, widened by one
+  // step each way against rounding.
+  f32 lo = std::floor(f0 * (f32)*m) - 1.0f, hi = std::ceil(f1 * (f32)*m) + 1.0f;
+  *j0 = lo > 1.0f ? (i32)lo : 1;
+  *j1 = hi < (f32)(*m - 1) ? (i32)hi : *m - 1;
+  if (*j1 - *j0 >= CHORD_DOTS_MAX) *j1 = *j0 + CHORD_DOTS_MAX - 1;
+}
+
+void draw_satellite_chord(f32 ax, f32 ay, f32 bx, f32 by) {
+  i32 m, j0, j1;
+  satellite_chord_steps(ax, ay, bx, by, &m, &j0, &j1);
+  f32 dx = bx - ax, dy = by - ay;
+  for (i32 j = j0; j <= j1; j++) {
+    f32 f = (f32)j / (f32)m;
+    stamp(1, 0xC8F4FF, ax + dx * f, ay + dy * f, 0.2f);
+  }
+}
+
 f32 satellite_strength(const weapon_slot* w) {
   if (w->phase == 1) return 1.0f;
   if (w->phase == 0) return clampf(1.0f - w->phase_t / 0.2f, 0.0f, 1.0f);
@@ -423,9 +456,8 @@ void draw_weapons_world(const game_state* g, f32 cam_x, f32 cam_y) {
     if (w.id == (i32)IT_HALO) {
       u32 c = w.evolved ? 0xFFF2C8u : 0xFFE6A0u;
       f32 r = w.range;
-      ring(c, 1, px, py, r + 3.0f * fast_sin(k_two_pi * t), 0.25f);
-      i32 n = floor_to_i32(0.5f + k_two_pi * r / 10.0f);
-      if (n < 8) n = 8;
+      ring_in_view(c, 1, px, py, r + 3.0f * fast_sin(k_two_pi * t), 0.25f);
+      i32 n = halo_dot_count(r);
       stamp_orbit(1, c, px, py, r, 0.6f * t, k_two_pi / (f32)n, n, 0.35f);
       if (w.evolved) {
         for (int k = 0; k < 24; k++) {
@@ -438,7 +470,7 @@ void draw_weapons_world(const game_state* g, f32 cam_x, f32 cam_y) {
     } else if (w.id == (i32)IT_SATELLITES) {
       f32 k = satellite_strength(&w);
       if (!(k > 0.0f) || w.amount == 0) continue;
-      u32 n = w.amount;
+      u32 n = weapon_shot_count(w.amount);
       f32 step = k_two_pi / (f32)n, r = w.range;
       f32 sign = w.speed < 0.0f ? -1.0f : 1.0f;
       for (u32 i = 0; i < n; i++) {
@@ -446,12 +478,7 @@ void draw_weapons_world(const game_state* g, f32 cam_x, f32 cam_y) {
         f32 ax = px + r * fast_cos(a), ay = py + r * fast_sin(a);
         if (w.evolved && n > 1) {
           f32 bx = px + r * fast_cos(a + step), by = py + r * fast_sin(a + step);
-          f32 dx = bx - ax, dy = by - ay;
-          i32 m = floor_to_i32(std::sqrt(dx * dx + dy * dy) / 8.0f);
-          for (i32 j = 1; m > 1 && j < m; j++) {
-            f32 f = (f32)j / (f32)m;
-            stamp(1, 0xC8F4FF, ax + dx * f, ay + dy * f, 0.2f);
-          }
+          draw_satellite_chord(ax, ay, bx, by);
         }
         static const i32 trail_r[3] = {6, 4, 3};
         static const f32 trail_k[3] = {0.3f, 0.2f, 0.12f};
