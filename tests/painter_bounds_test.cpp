@@ -258,17 +258,21 @@ TEST(painter_bounds, frame_with_reaches_beyond_play_is_the_frame_without_them) {
 }
 
 // An elite whose restored radius is absurd is still listed (its margin grows
-// with it), but its halo ring round a centre on screen cannot be seen: the
-// frame costs what the same elite costs without that ring.
-TEST(painter_bounds, elite_halo_of_a_huge_radius_is_not_drawn) {
-  for (f32 r : {1.0e6f, 1.0e12f}) {
-    record rec;
-    put_enemy(rec.g, 0, EN_SHADE, 200.0f, 200.0f, EF_ELITE);
-    rec.g->enemy_slot[0].r = r;
-    canvas got;
-    draw_enemy_details(rec.g, &rec.g->enemy_slot[0], 0, 200.0f, 200.0f, 320.0f, 260.0f);
-    EXPECT_LT(raster_ops, 4096u) << r;
-  }
+// with it), but its halo ring keeps to the largest body play gives: round a
+// centre on screen or one far off it, the ring costs at most its few hundred
+// steps. Every kind, made elite and grown, stays within that radius.
+TEST(painter_bounds, elite_halo_keeps_to_the_largest_body) {
+  const f32 centres[][2] = {{200.0f, 200.0f}, {-1.0e6f + 300.0f, 260.0f}, {320.0f, 1.0e12f - 1.0e6f}};
+  for (f32 r : {1.0e6f, 1.0e12f, FLT_MAX, INFINITY, NAN})
+    for (const f32* c : centres) {
+      record rec;
+      put_enemy(rec.g, 0, EN_SHADE, c[0], c[1], EF_ELITE);
+      rec.g->enemy_slot[0].r = r;
+      canvas got;
+      draw_enemy_details(rec.g, &rec.g->enemy_slot[0], 0, c[0], c[1], 320.0f, 260.0f);
+      EXPECT_LT(raster_ops, 2048u) << r << " at " << c[0] << "," << c[1];
+    }
+  for (u32 id = 1; id < ENEMY_IDS; id++) EXPECT_LE(enemy_types[id].r * 1.8f * 1.35f, ENEMY_R_DRAWN_MAX) << id;
 }
 
 // The general helpers: a circle touches the play area when some point of it
