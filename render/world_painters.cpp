@@ -292,8 +292,8 @@ void draw_rings_and_waves(const game_state* g, i32 lod, f32 cam_x, f32 cam_y) {
     if (w.flag == 1 && lod >= 1) continue;
     if (w.flag == 2) colour = color_from_hue(2.0f * f);
     if (w.flag == 3) colour = color_lerp(WHITE, 0xBFE6FF, f);
-    ring_in_view(colour, (i32)(w.style <= 15 ? w.style : 15), w.x - cam_x, w.y - cam_y, w.r_from + (w.r_to - w.r_from) * f,
-         1.0f - f);
+    ring_in_view(colour, (i32)(w.style <= 15 ? w.style : 15), w.x - cam_x, w.y - cam_y,
+                 w.r_from + (w.r_to - w.r_from) * f, 1.0f - f);
   }
 }
 

@@ -33,12 +33,18 @@ constexpr f32 SATELLITE_RANGE_MAX = 96.0f * AREA_STAT_MAX;
 enum : i32 { HALO_DOTS_MIN = 8, HALO_DOTS_MAX = 128 };
 static_assert((i32)(0.5f + 6.2831855f * HALO_RANGE_MAX / 10.0f) <= HALO_DOTS_MAX, "halo dots");
 // An evolved SATELLITES' chord: a dot every 8 px between neighbouring
-// bodies. The longest chord, two bodies opposite at the widest orbit, needs
-// 37; only the dots within CHORD_DOT_MARGIN of the play area are drawn, and
-// never more than the cap.
-enum : i32 { CHORD_DOTS_MAX = 48 };
+// bodies; only the dots within CHORD_DOT_MARGIN of the play area are drawn.
+// The longest chord play gives, two bodies opposite at the widest orbit,
+// needs 37 dots; a chord of any length crosses the widened play area along
+// at most its diagonal (785 px, 99 dots, with one more step either way for
+// rounding), so the cap never cuts what can be seen.
+enum : i32 { CHORD_DOTS_MAX = 104 };
 constexpr f32 CHORD_DOT_MARGIN = 3.0f;
 static_assert((i32)(2.0f * SATELLITE_RANGE_MAX / 8.0f) - 1 <= CHORD_DOTS_MAX, "chord dots");
+static_assert((f32)((CHORD_DOTS_MAX - 5) * 8) * (f32)((CHORD_DOTS_MAX - 5) * 8) >=
+                  (640.0f + 2.0f * CHORD_DOT_MARGIN) * (640.0f + 2.0f * CHORD_DOT_MARGIN) +
+                      (440.0f + 2.0f * CHORD_DOT_MARGIN) * (440.0f + 2.0f * CHORD_DOT_MARGIN),
+              "a chord across the whole play area");
 
 // The HALO's dot count for a range.
 i32 halo_dot_count(f32 range);
