@@ -56,13 +56,20 @@ bool segment_in_play_area(f32 ax, f32 ay, f32 bx, f32 by, f32 margin, f32* f0, f
   return true;
 }
 
+namespace {
+
+bool ring_worth_drawing(i32 thickness, f32 cx, f32 cy, f32 radius) {
+  return radius <= (f32)RING_IN_VIEW_R_MAX && circle_meets_play_area(cx, cy, radius, ring_margin(thickness));
+}
+
+}  // namespace
+
 void ring_in_view(u32 colour, i32 thickness, f32 cx, f32 cy, f32 radius, f32 intensity) {
-  if (circle_meets_play_area(cx, cy, radius, ring_margin(thickness))) ring(colour, thickness, cx, cy, radius, intensity);
+  if (ring_worth_drawing(thickness, cx, cy, radius)) ring(colour, thickness, cx, cy, radius, intensity);
 }
 
 void ring_fine_in_view(u32 colour, i32 thickness, f32 cx, f32 cy, f32 radius, f32 intensity) {
-  if (circle_meets_play_area(cx, cy, radius, ring_margin(thickness)))
-    ring_fine(colour, thickness, cx, cy, radius, intensity);
+  if (ring_worth_drawing(thickness, cx, cy, radius)) ring_fine(colour, thickness, cx, cy, radius, intensity);
 }
 
 void stamp_orbit(i32 radius, u32 colour, f32 cx, f32 cy, f32 dist, f32 a0, f32 step, i32 n, f32 intensity) {

@@ -16,7 +16,11 @@ bool circle_meets_play_area(f32 cx, f32 cy, f32 r, f32 margin);
 // The part of the segment A + f (B - A), f in 0..1, that lies within margin
 // of the play area, as f0 <= f1; false when none does.
 bool segment_in_play_area(f32 ax, f32 ay, f32 bx, f32 by, f32 margin, f32* f0, f32* f1);
-// ring and ring_fine, skipped when the ring cannot touch the play area.
+// ring and ring_fine, skipped when the ring cannot touch the play area, or
+// when its radius is beyond every ring play makes (the dawn wave's 600 px is
+// the widest): such a ring can only reach the screen from a centre far off
+// it, and its steps would grow with the radius up to the primitive's bound.
+enum : i32 { RING_IN_VIEW_R_MAX = 1024 };
 void ring_in_view(u32 colour, i32 thickness, f32 cx, f32 cy, f32 radius, f32 intensity);
 void ring_fine_in_view(u32 colour, i32 thickness, f32 cx, f32 cy, f32 radius, f32 intensity);
 

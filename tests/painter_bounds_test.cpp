@@ -293,6 +293,33 @@ TEST(painter_bounds, circle_and_segment_against_the_play_area) {
   for (const circle_case& c : circles)
     EXPECT_EQ(circle_meets_play_area(c.cx, c.cy, c.r, c.margin), c.meets) << c.cx << "," << c.cy << " r " << c.r;
 
+  // Rings: one that touches the play area draws as the primitive does (the
+  // corners lie 388 px from the player); one wholly off it, like the dawn
+  // wave at its full 600 px, or one only a far centre could bring to the
+  // screen, draws nothing and costs nothing.
+  struct ring_case {
+    f32 cx, cy, r;
+    bool drawn;
+  };
+  const ring_case rings[] = {
+      {320.0f, 260.0f, 380.0f, true},          {320.0f, 260.0f, 26.0f, true},
+      {320.0f, 260.0f, 600.0f, false},
+      {-600.0f, 260.0f, 610.0f, true},         {320.0f, 260.0f, 2000.0f, false},
+      {-1.0e6f + 300.0f, 260.0f, 1.0e6f, false}, {-2000.0f, 260.0f, 2300.0f, false},
+      {320.0f, -400.0f, 300.0f, false},
+  };
+  for (const ring_case& c : rings) {
+    frame_pair f;
+    f.draw([&] { ring_in_view(0xFFFFFF, 5, c.cx, c.cy, c.r, 1.0f); },
+           [&] { ring(0xFFFFFF, 5, c.cx, c.cy, c.r, 1.0f); });
+    if (c.drawn) {
+      EXPECT_TRUE(f.got == f.want) << c.cx << "," << c.cy << " r " << c.r;
+      EXPECT_EQ(f.got_ops, f.want_ops) << c.cx << "," << c.cy << " r " << c.r;
+    } else {
+      EXPECT_EQ(f.got_ops, 0u) << c.cx << "," << c.cy << " r " << c.r;
+    }
+  }
+
   f32 f0 = -1.0f, f1 = -1.0f;
   ASSERT_TRUE(segment_in_play_area(-640.0f, 260.0f, 1280.0f, 260.0f, 0.0f, &f0, &f1));
   EXPECT_FLOAT_EQ(f0, 1.0f / 3.0f);
