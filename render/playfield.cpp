@@ -38,6 +38,9 @@ namespace {
 constexpr u32 WHITE = 0xFFFFFF, RED = 0xFF3040, WARN = 0xFF3A2A, GOLD = 0xFFC23D;
 // Enemies farther than this from the player (squared, px) lose detail.
 constexpr f32 FAR_SQ = 40000.0f;
+// The lowest centre at which a shock bolt's radius-4 stamp still reaches the
+// screen's last row.
+constexpr f32 SHOCK_BOLT_LOWEST = 487.0f;
 
 struct camera {
   f32 x, y;
@@ -431,9 +434,14 @@ void draw_shock_marks(const game_state* g, camera cam) {
     f32 a = (f32)m.age / 6.0f;
     u32 colour = color_lerp(WHITE, 0xBFE6FF, a);
     // A bolt from the strike point up to the HUD band; stamps below the
-    // screen would draw nothing, so the column starts at the last row seen.
+    // screen would draw nothing, so the column starts at the last row seen,
+    // on the strike point's own 8 px steps. fmod is exact in double, so a
+    // strike point however far down keeps the column at most 57 stamps.
     f32 y = sy;
-    if (y > 487.0f) y -= 8.0f * std::ceil((y - 487.0f) / 8.0f);
+    if (y > SHOCK_BOLT_LOWEST) {
+      double phase = std::fmod((double)sy, 8.0);
+      y = (f32)((double)SHOCK_BOLT_LOWEST - std::fmod((double)SHOCK_BOLT_LOWEST - phase, 8.0));
+    }
     for (; y >= 36.0f; y -= 8.0f) stamp(4, colour, sx, y, 0.9f - 0.5f * a);
   }
 }

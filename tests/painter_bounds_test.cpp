@@ -275,6 +275,27 @@ TEST(painter_bounds, elite_halo_keeps_to_the_largest_body) {
   for (u32 id = 1; id < ENEMY_IDS; id++) EXPECT_LE(enemy_types[id].r * 1.8f * 1.35f, ENEMY_R_DRAWN_MAX) << id;
 }
 
+// A shock mark's bolt runs from its strike point up to the HUD band. Drawn
+// from far below the screen it is the column of the same 8 px steps that
+// starts just below the screen: a mark at 1e12 or the largest float (both
+// multiples of 8 as floats) draws what one at 488 draws, and one at 500.5
+// the column from 484.5.
+TEST(painter_bounds, shock_bolt_from_far_below_keeps_its_steps) {
+  auto frame_with_mark = [](f32 y) {
+    record rec;
+    rec.g->shock_mark[0] = shock_mark{200.0f, y, 2, 1};
+    return draw_scene(rec.g, 0);
+  };
+  playfield_frame want = frame_with_mark(488.0f);
+  for (f32 y : {1.0e12f, FLT_MAX}) {
+    playfield_frame got = frame_with_mark(y);
+    EXPECT_TRUE(got.px == want.px) << y;
+    EXPECT_EQ(got.ops, want.ops) << y;
+  }
+  EXPECT_TRUE(frame_with_mark(500.5f).px == frame_with_mark(484.5f).px);
+  EXPECT_FALSE(frame_with_mark(500.5f).px == want.px);
+}
+
 // The general helpers: a circle touches the play area when some point of it
 // within the margin lies inside; a segment keeps the part within the margin.
 TEST(painter_bounds, circle_and_segment_against_the_play_area) {
