@@ -310,7 +310,8 @@ void draw_enemy_details(const game_state* g, const enemy_slot* e, i32 lod, f32 s
   }
   if (e->type == EN_CINDER) draw_cinder_fuse(e, lod, sx, sy, s, k);
   if (elite && lod == 0)
-    ring_in_view(WHITE, 2, sx, sy, (e->r > ENEMY_R_DRAWN_MAX ? ENEMY_R_DRAWN_MAX : e->r) + 10.0f, 0.3f + 0.12f * fast_sin((f32)e->serial + 2.0f * paint_seconds(g)));
+    ring_in_view(WHITE, 2, sx, sy, (e->r > ENEMY_R_DRAWN_MAX ? ENEMY_R_DRAWN_MAX : e->r) + 10.0f,
+                 0.3f + 0.12f * fast_sin((f32)e->serial + 2.0f * paint_seconds(g)));
   bool outlined = ((e->type == EN_LURKER || e->type == EN_HOUND) && lod <= 1) || elite || is_crowned_boss(e->type);
   if (outlined) {
     i32 r = floor_to_i32(e->r - 0.5f);

@@ -17,5 +17,6 @@ void draw_portrait(const game_state* g, const enemy_slot* e, f32 sx, f32 sy, f32
 
 // The largest body radius play gives an enemy: the widest kind (30) made
 // elite (x 1.8) and grown as a root creature (x 1.35). An elite's halo ring
-// keeps to it, so a restored radius beyond play costs no more than it.
+// and an enemy's textured shape keep to it, so a restored radius beyond play
+// costs no more than it.
 constexpr f32 ENEMY_R_DRAWN_MAX = 30.0f * 1.8f * 1.35f;

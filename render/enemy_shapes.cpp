@@ -9,6 +9,7 @@
 #include "platform/raster_add.h"
 #include "render/backdrops.h"
 #include "render/enemy_colours.h"
+#include "render/enemy_painters.h"
 #include "render/polygon_fill.h"
 
 namespace {
@@ -382,7 +383,9 @@ u32 draw_enemy_shape(const game_state* g, const enemy_slot* e, i32 coarse, f32 s
   if (id >= ENEMY_IDS) return 0;
   i32 look = backdrop_variant();
   if (look == 0 || id == 0 || id == 9 || id == 10 || id == 13) return 0;
-  f32 r = e->r;
+  // A restored radius beyond any body of play is drawn at the largest one,
+  // so one enemy never fills the screen with its polygons.
+  f32 r = e->r > ENEMY_R_DRAWN_MAX ? ENEMY_R_DRAWN_MAX : e->r;
   if (sx + r < 0.0f || sx - r >= (f32)RASTER_W || sy + r < (f32)RASTER_HUD_ROWS || sy - r >= (f32)RASTER_H) return 1;
 
   shape_ctx c = enemy_shape_ctx(g, e, coarse, sx, sy, r);

@@ -16,6 +16,8 @@
 #include "platform/raster_add.h"
 #include "render/draw_math.h"
 #include "render/enemy_painters.h"
+#include "render/enemy_shapes.h"
+#include "render/backdrops.h"
 #include "render/hud_top_bar.h"
 #include "render/stroke_painters.h"
 #include "render/world_painters.h"
@@ -273,6 +275,28 @@ TEST(painter_bounds, elite_halo_keeps_to_the_largest_body) {
       EXPECT_LT(raster_ops, 2048u) << r << " at " << c[0] << "," << c[1];
     }
   for (u32 id = 1; id < ENEMY_IDS; id++) EXPECT_LE(enemy_types[id].r * 1.8f * 1.35f, ENEMY_R_DRAWN_MAX) << id;
+}
+
+// With the textured look an enemy's shape scales with its radius; one whose
+// restored radius is beyond play is drawn at the largest body play gives
+// instead of filling the screen with its polygons. Each kind with a shape,
+// elite and not.
+TEST(painter_bounds, textured_shape_keeps_to_the_largest_body) {
+  set_backdrop_variant(1);
+  record rec;
+  frame_pair f;
+  for (u32 id = 1; id < ENEMY_IDS; id++)
+    for (u32 flags : {0u, (u32)EF_ELITE}) {
+      put_enemy(rec.g, 0, id, 200.0f, 200.0f, flags);
+      enemy_slot big = rec.g->enemy_slot[0], capped = big;
+      big.r = 1.0e12f;
+      capped.r = ENEMY_R_DRAWN_MAX;
+      f.draw([&] { draw_enemy_shape(rec.g, &big, 0, 200.0f, 200.0f, 320.0f, 260.0f); },
+             [&] { draw_enemy_shape(rec.g, &capped, 0, 200.0f, 200.0f, 320.0f, 260.0f); });
+      EXPECT_TRUE(f.got == f.want) << id << " flags " << flags;
+      EXPECT_EQ(f.got_ops, f.want_ops) << id << " flags " << flags;
+    }
+  set_backdrop_variant(0);
 }
 
 // A shock mark's bolt runs from its strike point up to the HUD band. Drawn
