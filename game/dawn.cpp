@@ -55,8 +55,9 @@ void begin_dawn(game_state* g) {
   g->cleared = 1;
   g->dawn_t = 0.0f;
   g->no_nova_clear = g->novas == 0 ? 1u : 0u;
-  // The dawn wave starts at once, beside the rule of 8 starts a tick.
-  spawn_ring(g, RING_DAWN, 0, 0xFFFFFF, -1, g->x, g->y, DAWN_WAVE_R, DAWN_WAVE_DUR, 0.0f);
+  // The dawn wave starts at once, beside the rule of 8 starts a tick, and
+  // into a full pool too: it is what ends the night's enemies.
+  spawn_ring_now(g, RING_DAWN, 0, 0xFFFFFF, -1, g->x, g->y, DAWN_WAVE_R, DAWN_WAVE_DUR, 0.0f);
   const char* subtitle = g->stage == NIGHT_TIDE      ? "the water finds its way"
                          : g->stage == NIGHT_ORCHARD ? "something new can grow"
                                                      : "the night is over";

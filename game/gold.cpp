@@ -22,8 +22,10 @@ u32 quick_scaled(const game_state* g, u32 amount) {
 }
 
 u32 greed_gold(const game_state* g, f32 base) {
-  f32 v = base * g->greed;
-  if (g->run_mode == RUN_QUICK) v = v * 0.6f;
+  // QUICK scales greed itself; scaling the product instead rounds some
+  // chest amounts one lower.
+  f32 greed = g->run_mode == RUN_QUICK ? g->greed * 0.6f : g->greed;
+  f32 v = base * greed;
   if (!(v >= 1.0f)) return 0;  // NaN too
   if (v >= (f32)GOLD_CAP) return GOLD_CAP;
   return (u32)v;  // positive: truncation is the floor

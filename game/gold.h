@@ -12,5 +12,6 @@ enum : u32 { GOLD_CAP = META_GOLD_CAP };
 void add_gold(game_state* g, u32 amount, i32 source);
 // amount x 0.6 truncated in QUICK, else amount.
 u32 quick_scaled(const game_state* g, u32 amount);
-// floor(base x greed, x 0.6 in QUICK), 0 for anything not positive.
+// floor(base x greed), in QUICK floor(base x (greed x 0.6)); 0 for anything
+// not positive.
 u32 greed_gold(const game_state* g, f32 base);

@@ -222,10 +222,7 @@ u32 roll_chest(game_state* g, i32 forced_count) {
     *levels[k] += 1;
   }
   g->chest_n = count;
-  f32 gold = (20.0f + 40.0f * rng_float(&g->spawn_rng)) * g->greed;
-  if (g->run_mode == RUN_QUICK) gold *= 0.6f;
-  gold = std::floor(gold);
-  g->chest_gold = gold > 0.0f ? (gold < 999999.0f ? (u32)gold : 999999u) : 0u;
+  g->chest_gold = greed_gold(g, 20.0f + 40.0f * rng_float(&g->spawn_rng));
   return count;
 }
 

@@ -121,6 +121,21 @@ void spawn_ring(game_state* g, u32 kind, u32 hostile, u32 colour, i32 slot, f32 
   start_or_queue(g, &q);
 }
 
+static void ring_end(game_state* g, fx_ring* r);
+
+void spawn_ring_now(game_state* g, u32 kind, u32 hostile, u32 colour, i32 slot, f32 x, f32 y, f32 r_max, f32 dur,
+                    f32 dmg) {
+  ring_request q = {kind, hostile, colour, slot, x, y, r_max, dur, dmg};
+  fx_ring* r = free_ring(g);
+  if (!r) {
+    r = &g->fx_ring[0];
+    for (fx_ring& o : g->fx_ring)
+      if (o.r > r->r) r = &o;
+    ring_end(g, r);
+  }
+  start_ring(g, r, &q);
+}
+
 void spawn_ring_limited(game_state* g, u32 kind, u32 hostile, u32 colour, i32 slot, f32 x, f32 y, f32 r_max,
                         f32 dur, f32 dmg) {
   ring_request q = {kind, hostile, colour, slot, x, y, r_max, dur, dmg};

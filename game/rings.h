@@ -17,6 +17,11 @@ enum : i32 { RING_COLUMNS = 32, RING_COLUMN_PX = 64 };
 // with none free it waits in the queue (or counts in ring_drops).
 void spawn_ring(game_state* g, u32 kind, u32 hostile, u32 colour, i32 slot, f32 x, f32 y, f32 r_max, f32 dur,
                 f32 dmg);
+// Starts a ring this tick, always: with no free slot it takes the slot of
+// the live ring with the largest radius (the lowest of equal ones), which
+// ends first as any ring ends. The dawn wave must never wait or be lost.
+void spawn_ring_now(game_state* g, u32 kind, u32 hostile, u32 colour, i32 slot, f32 x, f32 y, f32 r_max, f32 dur,
+                    f32 dmg);
 // The same under the rule of at most 8 starts a tick.
 void spawn_ring_limited(game_state* g, u32 kind, u32 hostile, u32 colour, i32 slot, f32 x, f32 y, f32 r_max,
                         f32 dur, f32 dmg);

@@ -57,6 +57,9 @@ enum : i32 {
   CHEST_COMPACT_ICON_X = 106,
   CHEST_COMPACT_ICON_DY = 6,
   CONFIRM_TICKS = 18,
+  // Inside both selection outlines (their bottom rows are 68 and 69), so the
+  // bar shows whatever colour the frame has.
+  CONFIRM_BAR_Y = 66,
 };
 
 void copy_layer(u32* back, const u32* layer) {
@@ -315,7 +318,7 @@ void draw_offer_footer(const game_state* g, screen_cache* c, uint32_t* back) {
     stamp(24, colour, 134.0f, (f32)(y + 35), 0.25f + 0.1f * fast_sin(4.0f * t));
     i64 d = (i64)g->rmode_tick - (i64)g->lock0;
     if (d >= 1 && d <= CONFIRM_TICKS)
-      fill_rect(CARD_X, y + 68, (i32)((i64)CARD_W * d / CONFIRM_TICKS), 2, SELECT_CYAN, 200);
+      fill_rect(CARD_X, y + CONFIRM_BAR_Y, (i32)((i64)CARD_W * d / CONFIRM_TICKS), 2, SELECT_CYAN, 200);
   }
   draw_offer_keys(g);
 }

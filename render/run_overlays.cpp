@@ -37,7 +37,7 @@ enum : i32 {
   SHADOW_OFFSET = 3, SHADOW_ALPHA = 140, PAUSE_DIM_ALPHA = 150, BUILD_DIM_ALPHA = 170,
   PAUSE_ROW_ABANDON = 3, PAUSE_ROW_X = 170, PAUSE_ROW_Y = 170, PAUSE_ROW_STEP = 36,
   STAT_LINE_STEP = 16, RESULTS_ROW_STEP = 26, WEAPON_ROW_STEP = 22, NEAR_ROW_STEP = 22, NEAR_SHOWN = 3,
-  NEAR_BAR_W = 160, GOLD_FIRST_LINE_MAX = 244, GREED_FIT_BELOW = 249, RING_TICKS = 24,
+  NEAR_BAR_W = 160, GOLD_LINE_WIDTH = 244, GREED_FIT_BELOW = 249, RING_TICKS = 24,
   BANNER_FADE_IN = 9, BANNER_HOLD_END = 79,
 };
 
@@ -270,13 +270,12 @@ i32 width_with(const char* line, const char* sep, const char* piece) {
 }
 
 void draw_gold_lines(const game_state* g) {
-  char lines[2][GOLD_LINE_MAX];
-  if (results_gold_lines(g, lines) == 1) {
-    text_on_line(GOLD_X, 268, lines[0], MUTED);
-  } else {
-    text_on_line(GOLD_X, 262, lines[0], MUTED);
-    text_on_line(GOLD_X, 276, lines[1], MUTED);
-  }
+  // Line centres by the number of lines: a single line sits between the
+  // first two rows.
+  static const i32 centres[GOLD_LINES][GOLD_LINES] = {{268}, {262, 276}, {262, 276, 290}};
+  char lines[GOLD_LINES][GOLD_LINE_MAX];
+  u32 n = results_gold_lines(g, lines);
+  for (u32 i = 0; i < n; i++) text_on_line(GOLD_X, centres[n - 1][i], lines[i], MUTED);
 }
 
 void draw_close_to(const game_state* g) {
@@ -373,9 +372,9 @@ u32 overlay_dps(f32 damage, f32 now, f32 taken) {
   return rounded_u32((double)damage / span);
 }
 
-u32 results_gold_lines(const game_state* g, char lines[2][GOLD_LINE_MAX]) {
+u32 results_gold_lines(const game_state* g, char lines[GOLD_LINES][GOLD_LINE_MAX]) {
   const u32 amounts[5] = {g->gold_pickups, g->gold_chests, g->gold_bosses, g->gold_clear, g->gold_other};
-  lines[0][0] = lines[1][0] = 0;
+  for (u32 i = 0; i < GOLD_LINES; i++) lines[i][0] = 0;
   u32 cur = 0, pieces = 0;
   char piece[48], n[16];
   for (u32 s = 0; s < 5; s++) {
@@ -383,15 +382,16 @@ u32 results_gold_lines(const game_state* g, char lines[2][GOLD_LINE_MAX]) {
     format_thousands(n, sizeof n, amounts[s]);
     std::snprintf(piece, sizeof piece, "%s%s %s", pieces ? "+ " : "", gold_sources[s], n);
     pieces++;
-    if (cur == 0 && lines[0][0] != 0 && width_with(lines[0], " ", piece) > GOLD_FIRST_LINE_MAX) cur = 1;
+    // The last line takes whatever is left: only absurd amounts get there.
+    if (cur + 1 < GOLD_LINES && lines[cur][0] != 0 && width_with(lines[cur], " ", piece) > GOLD_LINE_WIDTH) cur++;
     append_piece(lines[cur], " ", piece);
   }
   char greed[32];
   std::snprintf(greed, sizeof greed, "greed x%.1f", (double)g->greed);
-  if (cur == 0 && lines[0][0] != 0 && width_with(lines[0], ", ", greed) >= GREED_FIT_BELOW) cur = 1;
-  // Moved off the first line it starts the second, without the comma.
+  if (cur + 1 < GOLD_LINES && lines[cur][0] != 0 && width_with(lines[cur], ", ", greed) >= GREED_FIT_BELOW) cur++;
+  // Moved to a new line it starts it, without the comma.
   append_piece(lines[cur], ", ", greed);
-  return lines[1][0] != 0 ? 2u : 1u;
+  return cur + 1;
 }
 
 void draw_results(const game_state* g, screen_cache* c) {

@@ -16,6 +16,7 @@ enum : u32 {
   BANNER_TICKS = 90,       // how long each banner shows
   RESULTS_FOOTER_TICK = 49,  // the footer is dim before this results tick
   GOLD_LINE_MAX = 160,
+  GOLD_LINES = 3,
 };
 
 // Layer builds, called by screen_cache_update only: they draw into the
@@ -43,5 +44,6 @@ struct banner_alphas {
   i32 text, shadow;
 };
 banner_alphas results_banner_alpha(u32 phase);
-// The gold line of the results page in one or two lines; returns the count.
-u32 results_gold_lines(const game_state* g, char lines[2][GOLD_LINE_MAX]);
+// The gold line of the results page in one to three lines, each kept within
+// 244 px while a next line is left; returns the count.
+u32 results_gold_lines(const game_state* g, char lines[GOLD_LINES][GOLD_LINE_MAX]);

@@ -59,6 +59,55 @@ TEST(dawn, begins_with_the_wave_the_card_and_the_clear_bonus) {
   }
 }
 
+// A full pool and a full queue on the dawn tick: the wave takes the slot of
+// the widest live ring (the lower slot of two equal ones), which ends as any
+// ring ends; nothing waits, nothing is dropped, and the boss still falls.
+TEST(dawn, wave_takes_the_widest_ring_when_pool_and_queue_are_full) {
+  run_fixture f;
+  game_state* g = f.g;
+  g->greed = 1.0f;
+  for (u32 i = 0; i < 32; i++) spawn_ring(g, RING_PUSH, 0, 0, -1, 0, 0, 180.0f, 100.0f, 0.0f);
+  for (u32 i = 0; i < 32; i++) g->fx_ring[i].r = 10.0f + (f32)i;
+  g->fx_ring[5].r = g->fx_ring[9].r = 150.0f;
+  g->fx_ring[5].kind = RING_NOVA;
+  for (u32 i = 0; i < 16; i++) spawn_ring(g, RING_PUSH, 0, 0, -1, 0, 0, 180.0f, 0.35f, 0.0f);
+  ASSERT_EQ(g->ring_queue_n, 16u);
+  ASSERT_EQ(g->ring_drops, 0u);
+  i32 elite = enemy_spawn(g, EN_SHADE, 5000, 0);
+  g->enemy_slot[elite].flags |= EF_NOVA_MARK;
+  i32 boss = enemy_spawn(g, EN_WARDEN, 3000, 0);
+  enemy_make_boss(g, (u32)boss);
+  g->enemy_slot[boss].state = 1;
+  g->run_tick = 100;
+  g->rings_this_tick = 8;
+
+  begin_dawn(g);
+  const fx_ring* w = &g->fx_ring[5];
+  EXPECT_EQ(w->kind, (u32)RING_DAWN);
+  EXPECT_EQ(w->born, 100u);
+  EXPECT_EQ(w->r, 0.0f);
+  EXPECT_EQ(w->r_max, 600.0f);
+  EXPECT_EQ(g->fx_ring[9].kind, (u32)RING_PUSH);
+  EXPECT_EQ(g->fx_ring[9].r, 150.0f);
+  EXPECT_EQ(g->ring_queue_n, 16u);
+  EXPECT_EQ(g->ring_drops, 0u);
+  // The NOVA it replaced ended: its marks on the enemies are gone.
+  EXPECT_FALSE(g->enemy_slot[elite].flags & EF_NOVA_MARK);
+  EXPECT_EQ(g->enemy_slot[boss].state, 0u);
+
+  // The boss falls in the update whose age reaches 1.2 s: the 73rd, as 72
+  // float sixtieths sum to just under 1.2.
+  for (u32 i = 0; i < 73; i++) {
+    EXPECT_FALSE(g->enemy_slot[boss].flags & EF_DEAD) << i;
+    g->run_tick += 1;
+    g->rings_this_tick = 0;
+    g->dawn_bursts = 0;
+    update_rings(g, 1.0f / 60.0f);
+  }
+  EXPECT_TRUE(g->enemy_slot[boss].flags & EF_DEAD);
+  EXPECT_EQ(g->ring_drops, 0u);
+}
+
 TEST(dawn, chapters_of_nights_3_and_4_are_recorded_at_once) {
   struct row {
     u32 stage, run_mode, ng_plus, meta_ng_plus, restored_before, stress, no_save;

@@ -258,8 +258,9 @@ TEST(levelup_page, offer_cards_name_the_level_change) {
 }
 
 // The selection frame in cyan, red while banishing; the confirmation bar
-// grows over 18 ticks after lock0 along the frame's lower edge; an EVO badge
-// on each offer that would make an evolution possible.
+// grows over 18 ticks after lock0 on the two rows just inside the frame's
+// lower edge, so it shows in either colour; an EVO badge on each offer that
+// would make an evolution possible.
 TEST(levelup_page, selection_bar_and_evo_badge) {
   page p;
   play_a_while(p.g.get());
@@ -294,14 +295,24 @@ TEST(levelup_page, selection_bar_and_evo_badge) {
       if (other != s.sel) {
         EXPECT_NE(f[offer_y(other) * RASTER_W + 320] & 0xFFFFFFu, c) << other;
       }
-    const u32 bar = raster_blend(c, CYAN, 200 + (200 >> 7));
-    for (i32 row : {y + 68, y + 69}) {
-      if (s.bar > 0) {
-        EXPECT_EQ(f[row * RASTER_W + 100 + s.bar - 1] & 0xFFFFFFu, bar) << s.lock0;
+    // The same frame without a bar (d = 0): the bar blends cyan at alpha 200
+    // over rows y + 66 and y + 67 from x 100, and changes nothing else.
+    const std::vector<u32> bar_frame(f, f + RASTER_PIXELS);
+    g->lock0 = g->rmode_tick;
+    const u32* plain = p.draw();
+    i32 changed = 0, wrong = 0;
+    for (i32 yy = 0; yy < RASTER_H; yy++)
+      for (i32 x = 0; x < RASTER_W; x++) {
+        u32 was = plain[yy * RASTER_W + x] & 0xFFFFFFu, now = bar_frame[yy * RASTER_W + x] & 0xFFFFFFu;
+        bool in_bar = (yy == y + 66 || yy == y + 67) && x >= 100 && x < 100 + s.bar;
+        u32 want = in_bar ? raster_blend(was, CYAN, 200 + (200 >> 7)) & 0xFFFFFFu : was;
+        changed += now != was;
+        wrong += now != want;
       }
-      if (s.bar < 440) {
-        EXPECT_EQ(f[row * RASTER_W + 100 + s.bar] & 0xFFFFFFu, c) << s.lock0;
-      }
+    EXPECT_EQ(wrong, 0) << s.sel << " " << s.lock0;
+    // Inside both outlines the bar is seen in the selection's own colour too.
+    if (s.bar > 4) {
+      EXPECT_GE(changed, 2 * (s.bar - 4)) << s.sel << " " << s.lock0;
     }
   }
 

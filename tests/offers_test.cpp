@@ -391,23 +391,32 @@ TEST(offers, one_chest_can_raise_the_same_item_twice) {
   EXPECT_EQ(item_level(f.g, IT_FLARE), 6u);
 }
 
+// floor((20 + 40 u) x greed), in QUICK floor((20 + 40 u) x (greed x 0.6)),
+// with u the 24-bit draw m / 2^24 and greed 1 + 0.1 x the GREED rank. The
+// QUICK factor scales greed first: ((20 + 40 u) x greed) x 0.6 would give 15
+// and 53 for the last two draws.
 TEST(offers, chest_gold_scales_with_greed_and_quick) {
   struct gold_case {
-    u32 run_mode;
-    u32 greed_rank;
+    u32 run_mode, greed_rank, m;
+    u32 gold;
   };
-  for (const gold_case& c : {gold_case{0, 0}, {1, 0}, {0, 5}, {1, 5}}) {
-    weapon_fixture f;
+  const gold_case cases[] = {
+      {RUN_STANDARD, 0, 1, 20},
+      {RUN_QUICK, 0, 1, 12},
+      {RUN_STANDARD, 3, 215092, 26},
+      {RUN_QUICK, 3, 215092, 16},
+      {RUN_QUICK, 5, 16777215, 54},
+  };
+  for (const gold_case& c : cases) {
+    weapon_fixture f;  // empty slots: one gold item, and the gold is the only draw
     f.g->run_mode = c.run_mode;
     f.g->snap.power[PU_GREED] = c.greed_rank;
     recompute_stats(f.g);
-    f.g->chests_opened = 1;
-    u32 copy = f.g->spawn_rng;
-    rng_next(&copy);  // the count
-    f32 gold = (20.0f + 40.0f * rng_float(&copy)) * f.g->greed;
-    if (c.run_mode == 1) gold *= 0.6f;
-    roll_chest(f.g, 0);
-    EXPECT_EQ(f.g->chest_gold, (u32)std::floor(gold)) << c.run_mode << " " << c.greed_rank;
+    set_next_draw(&f.g->spawn_rng, c.m << 8);
+    const u32 spawn = f.g->spawn_rng;
+    EXPECT_EQ(roll_chest(f.g, 0), 1u);
+    EXPECT_EQ(draws_between(spawn, f.g->spawn_rng), 1u);
+    EXPECT_EQ(f.g->chest_gold, c.gold) << c.run_mode << " rank " << c.greed_rank << " m " << c.m;
   }
 }
 

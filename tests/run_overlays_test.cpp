@@ -297,17 +297,24 @@ TEST(run_overlays, gold_line_wraps_and_places_greed) {
     const char* name;
     u32 pickups, chests, bosses, clear, other;
     f32 greed;
-    const char* line0;
-    const char* line1;
+    const char* line[3];
   };
   const gold_case cases[] = {
-      {"no gold: greed alone", 0, 0, 0, 0, 0, 1.0f, "greed x1.0", ""},
-      {"one source", 12, 0, 0, 0, 0, 1.2f, "pickups 12, greed x1.2", ""},
-      {"sources skip zeros", 0, 7, 0, 0, 3, 1.5f, "chests 7 + other 3, greed x1.5", ""},
-      {"the rest and greed on the second line", 123456, 23456, 3000, 5000, 7, 2.0f, "pickups 123,456 + chests 23,456",
-       "+ bosses 3,000 + clear 5,000 + other 7, greed x2.0"},
+      {"no gold: greed alone", 0, 0, 0, 0, 0, 1.0f, {"greed x1.0", "", ""}},
+      {"one source", 12, 0, 0, 0, 0, 1.2f, {"pickups 12, greed x1.2", "", ""}},
+      {"sources skip zeros", 0, 7, 0, 0, 3, 1.5f, {"chests 7 + other 3, greed x1.5", "", ""}},
+      {"the second line breaks too", 123456, 23456, 3000, 5000, 7, 2.0f,
+       {"pickups 123,456 + chests 23,456", "+ bosses 3,000 + clear 5,000", "+ other 7, greed x2.0"}},
+      {"greed leaves a full first line", 1111111, 2222222, 0, 0, 0, 1.0f,
+       {"pickups 1,111,111 + chests 2,222,222", "greed x1.0", ""}},
+      {"greed leaves a full second line", 1111111, 2222222, 3333333, 444444, 0, 1.0f,
+       {"pickups 1,111,111 + chests 2,222,222", "+ bosses 3,333,333 + clear 444,444", "greed x1.0"}},
+      // There is no fourth line: the third holds whatever is left.
+      {"the third line is the last", 4294967295u, 4294967295u, 4294967295u, 4294967295u, 4294967295u, 1.0f,
+       {"pickups 4,294,967,295", "+ chests 4,294,967,295",
+        "+ bosses 4,294,967,295 + clear 4,294,967,295 + other 4,294,967,295, greed x1.0"}},
   };
-  char lines[2][GOLD_LINE_MAX];
+  char lines[GOLD_LINES][GOLD_LINE_MAX];
   for (const gold_case& c : cases) {
     g->gold_pickups = c.pickups;
     g->gold_chests = c.chests;
@@ -316,26 +323,81 @@ TEST(run_overlays, gold_line_wraps_and_places_greed) {
     g->gold_other = c.other;
     g->greed = c.greed;
     u32 n = results_gold_lines(g, lines);
-    EXPECT_STREQ(lines[0], c.line0) << c.name;
-    EXPECT_STREQ(lines[1], c.line1) << c.name;
-    EXPECT_EQ(n, c.line1[0] ? 2u : 1u) << c.name;
+    u32 want = 0;
+    for (u32 i = 0; i < 3; i++) {
+      EXPECT_STREQ(lines[i], c.line[i]) << c.name << " line " << i;
+      want += c.line[i][0] != 0;
+    }
+    EXPECT_EQ(n, want) << c.name;
   }
-  // The premises of the last case in this font: the first two pieces fit in
-  // 244 px, the third does not.
-  EXPECT_LE(text_width(&font_ui, "pickups 123,456 + chests 23,456"), 244);
-  EXPECT_GT(text_width(&font_ui, "pickups 123,456 + chests 23,456 + bosses 3,000"), 244);
+  // The premises in this font: a line takes pieces while it stays within
+  // 244 px, and greed while the line stays below 249 px.
+  const i32 w = 244, greed_w = 249;
+  EXPECT_LE(text_width(&font_ui, "pickups 123,456 + chests 23,456"), w);
+  EXPECT_GT(text_width(&font_ui, "pickups 123,456 + chests 23,456 + bosses 3,000"), w);
+  EXPECT_LE(text_width(&font_ui, "+ bosses 3,000 + clear 5,000"), w);
+  EXPECT_GT(text_width(&font_ui, "+ bosses 3,000 + clear 5,000 + other 7"), w);
+  EXPECT_LT(text_width(&font_ui, "+ other 7, greed x2.0"), greed_w);
+  EXPECT_LE(text_width(&font_ui, "pickups 1,111,111 + chests 2,222,222"), w);
+  EXPECT_GE(text_width(&font_ui, "pickups 1,111,111 + chests 2,222,222, greed x1.0"), greed_w);
+  EXPECT_GT(text_width(&font_ui, "pickups 1,111,111 + chests 2,222,222 + bosses 3,333,333"), w);
+  EXPECT_LE(text_width(&font_ui, "+ bosses 3,333,333 + clear 444,444"), w);
+  EXPECT_GE(text_width(&font_ui, "+ bosses 3,333,333 + clear 444,444, greed x1.0"), greed_w);
+  EXPECT_GT(text_width(&font_ui, "pickups 4,294,967,295 + chests 4,294,967,295"), w);
+  EXPECT_GT(text_width(&font_ui, "+ chests 4,294,967,295 + bosses 4,294,967,295"), w);
+}
 
-  // Sources that fill the first line but leave greed no room below 249 px:
-  // greed starts the second line, without its comma.
-  g->gold_pickups = 1111111;
-  g->gold_chests = 2222222;
-  g->gold_bosses = g->gold_clear = g->gold_other = 0;
-  g->greed = 1.0f;
-  ASSERT_LE(text_width(&font_ui, "pickups 1,111,111 + chests 2,222,222"), 244);
-  ASSERT_GE(text_width(&font_ui, "pickups 1,111,111 + chests 2,222,222, greed x1.0"), 249);
-  EXPECT_EQ(results_gold_lines(g, lines), 2u);
-  EXPECT_STREQ(lines[0], "pickups 1,111,111 + chests 2,222,222");
-  EXPECT_STREQ(lines[1], "greed x1.0");
+// The gold lines on the page: one line centred on 268, two on 262 and 276,
+// three on 262, 276 and 290, all at x 56 and none reaching the weapon table.
+TEST(run_overlays, results_gold_lines_stand_on_their_rows) {
+  auto g = overlay_run();
+  g->end_cause = 1;
+  g->t_end = 400.0f;
+  g->res_near_n = 0;
+  struct rows_case {
+    u32 pickups, chests, bosses, clear, other;
+    f32 greed;
+    const char* line[3];
+    i32 centre[3];
+  };
+  const rows_case cases[] = {
+      {0, 7, 0, 0, 3, 1.5f, {"chests 7 + other 3, greed x1.5", nullptr, nullptr}, {268}},
+      {1111111, 2222222, 0, 0, 0, 1.0f, {"pickups 1,111,111 + chests 2,222,222", "greed x1.0", nullptr}, {262, 276}},
+      {123456, 23456, 3000, 5000, 7, 2.0f,
+       {"pickups 123,456 + chests 23,456", "+ bosses 3,000 + clear 5,000", "+ other 7, greed x2.0"},
+       {262, 276, 290}},
+  };
+  const u32 muted = 0x968EC8;
+  for (const rows_case& c : cases) {
+    g->gold_pickups = c.pickups;
+    g->gold_chests = c.chests;
+    g->gold_bosses = c.bosses;
+    g->gold_clear = c.clear;
+    g->gold_other = c.other;
+    g->greed = c.greed;
+    to_results(g.get(), 60);
+    page_frame f;
+    const u32* frame = f.draw(g.get(), nullptr);
+    std::vector<u32> want(RASTER_PIXELS, 0u);
+    raster_set_target(want.data());
+    draw_text(&font_heading, 56, 128 + 26 * 4, "ORB", muted, 255);  // the last stat label reaches into the band
+    for (u32 i = 0; i < 3 && c.line[i]; i++)
+      draw_text(&font_ui, 56, centred_text_top(&font_ui, c.centre[i]), c.line[i], muted, 255);
+    raster_set_target(nullptr);
+    // Below the table's three rows and above the seed line, the muted colour
+    // is where the ORB label and the gold lines put it, and nowhere else.
+    i32 missing = 0, extra = 0, right = 0;
+    for (i32 y = 240; y < 320; y++)
+      for (i32 x = 0; x < RASTER_W; x++) {
+        bool got = (frame[y * RASTER_W + x] & 0xFFFFFFu) == muted, expect = want[y * RASTER_W + x] == muted;
+        missing += expect && !got;
+        extra += got && !expect;
+        if (got) right = std::max(right, x);
+      }
+    EXPECT_EQ(missing, 0) << c.line[0];
+    EXPECT_EQ(extra, 0) << c.line[0];
+    EXPECT_LT(right, 56 + 244) << c.line[0];
+  }
 }
 
 // ---- Pause page ---------------------------------------------------------------------
