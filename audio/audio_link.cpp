@@ -3,13 +3,17 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "audio_helper/status_record.h"
 #include "platform/child_process.h"
 #include "platform/os_seam.h"
 
-enum { LINK_PATH_BYTES = 4096, LINK_ENV_MAX = 1024 };
+enum { LINK_PATH_BYTES = 4096 };
+// Records an ended helper can have left in the status pipe: it adds no more,
+// and the pipe (64 KiB, the default size) holds at most this many.
+enum { RECORDS_AFTER_EXIT = 65536 / sizeof(status_record) };
 // Stopping: the wait between two checks, and the checks before SIGTERM and
 // before SIGKILL (250 ms and 500 ms).
 enum { STOP_POLL_MS = 10, STOP_TERM_AFTER = 26, STOP_KILL_AFTER = 50 };
@@ -64,7 +68,6 @@ void audio_link_fail(audio_link_state* link, const char* reason, u32 code) {
 // The child's arguments and environment, built before the fork.
 static char helper_path[LINK_PATH_BYTES];
 static char library_path_entry[LINK_PATH_BYTES + 32];
-static char* child_env[LINK_ENV_MAX + 1];
 static char arg_status_fd[] = "--status-fd";
 static char arg_three[] = "3";
 static char* child_argv[] = {helper_path, arg_status_fd, arg_three, nullptr};
@@ -76,33 +79,63 @@ static const char* env_value(char** env, const char* name) {
   return nullptr;
 }
 
+// Appends the non-empty elements of the colon-separated list to the path of
+// len bytes in out, colon-separated. An empty element, wherever it comes
+// from, would make the loader search the current directory. 0 when the path
+// does not fit in cap bytes.
+static int append_elements(char* out, size_t cap, size_t* len, const char* list) {
+  for (const char* p = list; *p;) {
+    const char* end = std::strchr(p, ':');
+    size_t n = end ? (size_t)(end - p) : std::strlen(p);
+    if (n > 0) {
+      size_t sep = *len > 0 ? 1 : 0;
+      if (*len + sep + n >= cap) return 0;
+      if (sep) out[(*len)++] = ':';
+      std::memcpy(out + *len, p, n);
+      *len += n;
+      out[*len] = 0;
+    }
+    if (!end) break;
+    p = end + 1;
+  }
+  return 1;
+}
+
 // The environment of the helper: the game's, without LD_PRELOAD, with
 // LD_LIBRARY_PATH leading to the vendor's libraries and then to whatever it
-// held before. An empty element would mean the current directory, so the
-// previous value is added only when there is one. 0 when it does not fit.
-static int build_child_env() {
+// held before. Made before the fork, as large as the game's environment
+// needs (the child may not allocate); the caller frees it after the fork.
+// nullptr when the library path does not fit or there is no memory.
+static char** build_child_env() {
   char** env = process_environment();
   const char* dir = env_value(env, "TONEWELL_AUDIO_LIBDIR");
   if (!dir || !*dir) dir = default_library_dir;
   const char* prev = env_value(env, "LD_LIBRARY_PATH");
-  int has_prev = prev && *prev;
   size_t name_len = std::strlen(library_path_name);
   std::memcpy(library_path_entry, library_path_name, name_len);
-  int n = std::snprintf(library_path_entry + name_len, LINK_PATH_BYTES, "%s:/config/lib%s%s", dir,
-                        has_prev ? ":" : "", has_prev ? prev : "");
-  if (n < 0 || n >= LINK_PATH_BYTES) return 0;
+  char* value = library_path_entry + name_len;
+  size_t len = 0;
+  value[0] = 0;
+  if (!append_elements(value, LINK_PATH_BYTES, &len, dir) ||
+      !append_elements(value, LINK_PATH_BYTES, &len, "/config/lib") ||
+      !append_elements(value, LINK_PATH_BYTES, &len, prev ? prev : ""))
+    return nullptr;
 
-  int count = 0;
+  size_t count = 0;
+  for (char** e = env; e && *e; e++) count++;
+  // Every inherited entry at most, the library path and the end marker.
+  char** out = (char**)std::malloc((count + 2) * sizeof *out);
+  if (!out) return nullptr;
+  size_t n = 0;
   for (char** e = env; e && *e; e++) {
     if (std::strncmp(*e, library_path_name, name_len) == 0 ||
         std::strncmp(*e, preload_name, std::strlen(preload_name)) == 0)
       continue;
-    if (count >= LINK_ENV_MAX - 1) return 0;
-    child_env[count++] = *e;
+    out[n++] = *e;
   }
-  child_env[count++] = library_path_entry;
-  child_env[count] = nullptr;
-  return 1;
+  out[n++] = library_path_entry;
+  out[n] = nullptr;
+  return out;
 }
 
 static void close_pipes(int pcm[2], int status[2]) {
@@ -144,14 +177,16 @@ void audio_link_start(audio_link_state* link, const char* dir, const char* id) {
   std::memset(&launch, 0, sizeof launch);
   launch.path = helper_path;
   launch.argv = child_argv;
-  launch.envp = child_env;
+  char** env = build_child_env();
+  launch.envp = env;
   launch.input_fd = pcm[0];
   launch.report_fd = status[1];
   launch.close_to = child_close_limit();
-  launch.prepared = build_child_env();
+  launch.prepared = env != nullptr;
   launch.exec_failed[0] = STATUS_MAGIC;
   launch.exec_failed[1] = STAGE_LIBRARIES;
   pid_t pid = child_start(&launch);
+  std::free(env);  // the child has its own copy
   if (pid < 0) {
     set_text(link, "Audio process failed");
     close_pipes(pcm, status);
@@ -167,9 +202,9 @@ void audio_link_start(audio_link_state* link, const char* dir, const char* id) {
 // ---------------------------------------------------------------------------
 // Polling
 
-// Reads the records waiting in the status pipe.
-static void read_records(audio_link_state* link) {
-  while (link->status_fd >= 0) {
+// Reads at most limit of the records waiting in the status pipe.
+static void read_records(audio_link_state* link, u32 limit) {
+  for (u32 i = 0; i < limit && link->status_fd >= 0; i++) {
     status_record r;
     ssize_t n = fd_read(link->status_fd, &r, sizeof r);
     if (n < 1) return;
@@ -203,7 +238,7 @@ static void reap(audio_link_state* link) {
   int r = child_reap(link->pid, &end);
   if (r == 0) return;
   link->pid = 0;  // also when it is gone without a trace: its id may be reused
-  read_records(link);
+  read_records(link, RECORDS_AFTER_EXIT);
   if (r > 0 && end.exit_status >= 0) {
     std::fprintf(stderr, "audio: helper exit %d\n", end.exit_status);
     if (link->pcm_fd >= 0) audio_link_fail(link, "Audio helper exited", (u32)end.exit_status);
@@ -230,7 +265,7 @@ static void estimate(audio_link_state* link) {
 }
 
 void audio_link_poll(audio_link_state* link) {
-  read_records(link);
+  read_records(link, AUDIO_LINK_RECORDS_PER_POLL);
   if (link->pid > 0) reap(link);
   estimate(link);
 }
@@ -278,7 +313,7 @@ void audio_link_stop(audio_link_state* link) {
     }
     link->pid = 0;
   }
-  read_records(link);
+  read_records(link, RECORDS_AFTER_EXIT);
   fd_close(&link->status_fd);
   link->playing = 0;
   link->queued = 0;

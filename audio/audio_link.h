@@ -9,6 +9,11 @@
 #include "platform/base_types.h"
 
 enum { AUDIO_LINK_TEXT = 64, AUDIO_LINK_MAX_FRAMES = 1024 };
+// Status records read by one poll; the rest wait for the next. A helper sends
+// about 5 in a 60 Hz frame (200 idle wake-ups, 47 periods and up to 60
+// partial reads a second), so a backlog clears within a few frames, while a
+// helper that writes without pause cannot hold the frame loop.
+enum { AUDIO_LINK_RECORDS_PER_POLL = 32 };
 enum : u32 { AUDIO_LINK_PIPE_BYTES = 65536 };
 
 struct audio_link_state {
@@ -35,7 +40,8 @@ struct audio_link_info {
 void audio_link_init(audio_link_state* link);
 // Starts "<dir>/<id>-audio"; the outcome is in the record.
 void audio_link_start(audio_link_state* link, const char* dir, const char* id);
-// Reads pending records, reaps an exited helper, refreshes the estimate.
+// Reads pending records (at most AUDIO_LINK_RECORDS_PER_POLL, and what an
+// exited helper left), reaps an exited helper, refreshes the estimate.
 void audio_link_poll(audio_link_state* link);
 // Polls, then writes n interleaved stereo frames (n <= 1024) whole or drops
 // them when the pipe is full.

@@ -89,6 +89,10 @@ void report(uint32_t stage, uint32_t code) {
   if (stage != STAGE_PLAYING) fprintf(stderr, "audio-helper: stage %u error 0x%08x\n", stage, code);
 }
 
+// On armhf the helper is built with the C library's 32-bit time_t (see
+// cmake/armhf_helper_libc.cmake): the seconds become a double before they
+// are scaled, and only differences of a few periods are ever taken, so
+// nothing here overflows with 32-bit time.
 static double now_ms() {
   struct timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);

@@ -5,6 +5,7 @@
 //   fixture: a game directory whose helper is a chosen program
 //   starting: arguments, descriptors, environment, failures before the helper runs
 //   status records and how the helper ends
+//   a helper that floods its records
 //   writing: whole blocks, a full pipe, a block too large
 //   the queue estimate
 //   stopping
@@ -95,6 +96,11 @@ static std::string bytes_of(const std::vector<int16_t>& b) {
   return std::string((const char*)b.data(), b.size() * sizeof(int16_t));
 }
 
+static int pending_bytes(int fd) {
+  int n = -1;
+  return ioctl(fd, FIONREAD, &n) == 0 ? n : -1;
+}
+
 static int open_fd_count() {
   int n = 0;
   for (int fd = 0; fd < 1024; fd++) n += fcntl(fd, F_GETFD) != -1;
@@ -141,6 +147,14 @@ TEST_F(audio_link, child_gets_its_arguments_descriptors_and_environment) {
       {"", "", "/customer/lib:/config/lib"},
       {"/opt/mi", nullptr, "/opt/mi:/config/lib"},
       {"/opt/mi", "/usr/a:/usr/b", "/opt/mi:/config/lib:/usr/a:/usr/b"},
+      // An empty element of either piece would mean the current directory:
+      // every one is dropped.
+      {"/opt/lib:", nullptr, "/opt/lib:/config/lib"},
+      {":", nullptr, "/config/lib"},
+      {"a::b", nullptr, "a:b:/config/lib"},
+      {nullptr, ":/usr/x", "/customer/lib:/config/lib:/usr/x"},
+      {nullptr, "/usr/x:", "/customer/lib:/config/lib:/usr/x"},
+      {"::", "::a::b:", "/config/lib:a:b"},
   };
   helper_is(KV_FAKE_HELPER_PATH);
   env("FAKE_HELPER_SEND", "1:0");
@@ -164,6 +178,24 @@ TEST_F(audio_link, child_gets_its_arguments_descriptors_and_environment) {
   EXPECT_NE(fcntl(50, F_GETFD), -1);  // the game's own descriptors stay open
   close(planted_50);
   if (planted_4000 == 4000) close(planted_4000);
+}
+
+// The child's environment is as large as the game's: none of thousands of
+// variables is lost, and the helper starts.
+TEST_F(audio_link, helper_starts_with_thousands_of_environment_variables) {
+  const int many = 3000;
+  for (int i = 0; i < many; i++) env("KV_MANY_" + std::to_string(i), "v");
+  helper_is(KV_FAKE_HELPER_PATH);
+  env("FAKE_HELPER_SEND", "1:0");
+  env("FAKE_HELPER_THEN", "read");
+  env("FAKE_HELPER_REPORT", dir.at("report"));
+  env("FAKE_HELPER_COUNT", "KV_MANY_");
+  audio_link_start(&link, dir.path.c_str(), "kv");
+  ASSERT_TRUE(poll_until([&] { return link.playing == 1; })) << link.status_text;
+  audio_link_stop(&link);
+  std::string report = read_text(dir.at("report"));
+  EXPECT_NE(report.find("\nentries KV_MANY_ " + std::to_string(many) + "\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("\nLD_PRELOAD unset\n"), std::string::npos) << report;
 }
 
 TEST_F(audio_link, failures_before_the_helper_runs) {
@@ -344,6 +376,64 @@ TEST_F(audio_link, helper_that_exits_or_crashes_leaves_the_game_silent) {
     EXPECT_EQ(link.queued, 0u);
     audio_link_stop(&link);
   }
+}
+
+// ---------------------------------------------------------------------------
+// A helper that floods its records
+
+// One poll, also the one inside a write, reads at most the bound however
+// many records wait, so the write returns and its block is in the pipe.
+TEST_F(audio_link, flooding_helper_is_read_a_bounded_number_of_records_a_poll) {
+  const int bound_bytes = AUDIO_LINK_RECORDS_PER_POLL * (int)sizeof(status_record);
+  start_fake("", "flood");
+  ASSERT_GE(link.status_fd, 0);
+  // Not polled until well more than two polls' worth waits.
+  for (int i = 0; i < 2000 && pending_bytes(link.status_fd) < 4 * bound_bytes; i++) usleep(5000);
+  pid_t helper = link.pid;
+  kill(helper, SIGSTOP);
+  int stopped;
+  ASSERT_EQ(waitpid(helper, &stopped, WUNTRACED), helper);
+  int waiting = pending_bytes(link.status_fd);
+  ASSERT_GE(waiting, 4 * bound_bytes);
+
+  std::vector<int16_t> b = block_of(800, 1);
+  audio_link_write(&link, b.data(), 800);
+  EXPECT_EQ(pending_bytes(link.status_fd), waiting - bound_bytes);
+  EXPECT_EQ(pending_bytes(link.pcm_fd), 800 * 4);
+  EXPECT_EQ(link.playing, 1);
+  EXPECT_STREQ(link.status_text, "MI AO 48k stereo");
+  audio_link_poll(&link);
+  EXPECT_EQ(pending_bytes(link.status_fd), waiting - 2 * bound_bytes);
+  kill(helper, SIGCONT);
+}
+
+// The records past the bound wait for the next polls, in order: a failure
+// behind a backlog of "playing" records takes effect once the polls reach it.
+TEST_F(audio_link, records_past_the_bound_are_read_by_the_next_polls) {
+  const int backlog = 3 * AUDIO_LINK_RECORDS_PER_POLL + 5;
+  const int record = (int)sizeof(status_record);
+  std::string send;
+  for (int i = 0; i < backlog; i++) send += "1:0,";
+  send += "5:7";
+  start_fake(send, "hold");
+  ASSERT_GE(link.status_fd, 0);
+  for (int i = 0; i < 2000 && pending_bytes(link.status_fd) < (backlog + 1) * record; i++) usleep(5000);
+  ASSERT_EQ(pending_bytes(link.status_fd), (backlog + 1) * record);
+  for (int poll = 1; poll <= 3; poll++) {
+    SCOPED_TRACE(poll);
+    audio_link_poll(&link);
+    EXPECT_EQ(pending_bytes(link.status_fd), (backlog + 1 - poll * AUDIO_LINK_RECORDS_PER_POLL) * record);
+    EXPECT_EQ(link.playing, 1);
+    EXPECT_STREQ(link.status_text, "MI AO 48k stereo");
+  }
+  CaptureStderr();
+  audio_link_poll(&link);
+  std::string err = GetCapturedStderr();
+  EXPECT_EQ(pending_bytes(link.status_fd), 0);
+  EXPECT_EQ(link.playing, 0);
+  EXPECT_EQ(link.pcm_fd, -1);
+  EXPECT_STREQ(link.status_text, "MI output init failed [00000007]");
+  EXPECT_EQ(err, "audio: MI output init failed [00000007]\n");
 }
 
 // ---------------------------------------------------------------------------

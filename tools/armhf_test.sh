@@ -32,6 +32,7 @@ cmake --build "$arm" -j"$jobs"
 t3=$SECONDS
 file "$arm/kolvarine" | grep -q "ARM, EABI5.*statically linked" ||
   { echo "armhf_test: $arm/kolvarine is not a static armhf program"; exit 1; }
+tools/armhf_helper_check.sh "$arm"
 # The scripted runs play beside the test suite: the suite ends in a few long
 # tests that leave most processors idle.
 emulator=(qemu-arm -L /usr/arm-linux-gnueabihf -E "LD_LIBRARY_PATH=$sysroot/usr/lib/arm-linux-gnueabihf")

@@ -4,6 +4,8 @@
 //
 //   FAKE_HELPER_REPORT=path  write its arguments, its open descriptors and
 //                            its LD_LIBRARY_PATH and LD_PRELOAD there
+//   FAKE_HELPER_COUNT=prefix also write how many of its environment entries
+//                            begin with prefix
 //   FAKE_HELPER_SEND=list    records sent at start, comma-separated:
 //                            "stage:code[:queued]", "short" (7 bytes) or
 //                            "magic" (a record with a wrong magic)
@@ -14,8 +16,11 @@
 //                            hold:   wait; SIGTERM ends it
 //                            ignore_term: wait, ignoring SIGTERM
 //                            crash:  abort
+//                            flood:  send "playing" records without pause,
+//                                    retrying while the pipe is full
 //                            exit:N  exit with status N
 #include <dirent.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
@@ -75,6 +80,12 @@ static void write_report(const char* path, int argc, char** argv) {
   fprintf(f, "\nLD_LIBRARY_PATH=%s\n", lib ? lib : "<unset>");
   fprintf(f, "LD_PRELOAD %s\n", getenv("LD_PRELOAD") ? "set" : "unset");
   fprintf(f, "status non-blocking %d\n", (fcntl(3, F_GETFL) & O_NONBLOCK) != 0);
+  const char* prefix = getenv("FAKE_HELPER_COUNT");
+  if (prefix) {
+    int entries = 0;
+    for (char** e = environ; *e; e++) entries += strncmp(*e, prefix, strlen(prefix)) == 0;
+    fprintf(f, "entries %s %d\n", prefix, entries);
+  }
   fclose(f);
 }
 
@@ -100,6 +111,11 @@ int main(int argc, char** argv) {
   if (strcmp(then, "hold") == 0 || strcmp(then, "ignore_term") == 0)
     for (;;) pause();
   if (strcmp(then, "crash") == 0) abort();
+  if (strcmp(then, "flood") == 0) {
+    status_record r = {STATUS_MAGIC, STAGE_PLAYING, 0, 0};
+    for (;;)
+      if (write(3, &r, sizeof r) < 0 && errno != EAGAIN) return 0;
+  }
   if (strncmp(then, "exit:", 5) == 0) return atoi(then + 5);
   return 97;
 }
