@@ -5,6 +5,8 @@
 #include <cstdint>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#elif defined(__ARM_NEON)
+#include <arm_neon.h>
 #endif
 
 int present_simd = 1;
@@ -60,13 +62,62 @@ static i32 present_kernel_sse2(u32* dst, const u32* src, i32 n, i32 reverse, u32
   }
   return i;
 }
+#elif defined(__ARM_NEON)
+static inline uint32x4_t present_vec(uint32x4_t v, uint8x16_t f, uint32x4_t m) {
+  return vorrq_u32(vreinterpretq_u32_u8(vqaddq_u8(vreinterpretq_u8_u32(v), f)), m);
+}
+
+// Eight pixels a step. vld2/vst2 move the eight in one instruction each:
+// they split the pixels into even and odd lanes and merge them back, which
+// the per-byte add and OR do not mind. Reversed, the odd lanes of a group
+// become the even lanes of the output, and each is turned by vrev64 and a
+// vext that swaps its two doublewords. The prefetch hint is computed in
+// integers because it may point outside the row.
+static i32 present_kernel_neon(u32* dst, const u32* src, i32 n, i32 reverse, u32 flash, u32 or_mask) {
+  uint8x16_t f = vreinterpretq_u8_u32(vdupq_n_u32(flash));
+  uint32x4_t m = vdupq_n_u32(or_mask);
+  i32 done = n & ~7;
+  u32* d = dst;
+  u32* const stop = dst + done;
+  if (reverse) {
+    const u32* s = src + n;
+    while (d != stop) {
+      s -= 8;
+      __builtin_prefetch((const void*)((uintptr_t)s - 224));
+      uint32x4x2_t v = vld2q_u32(s);
+      uint32x4_t even = vrev64q_u32(present_vec(v.val[1], f, m));
+      uint32x4_t odd = vrev64q_u32(present_vec(v.val[0], f, m));
+      uint32x4x2_t o;
+      o.val[0] = vextq_u32(even, even, 2);
+      o.val[1] = vextq_u32(odd, odd, 2);
+      vst2q_u32(d, o);
+      d += 8;
+    }
+  } else {
+    const u32* s = src;
+    while (d != stop) {
+      __builtin_prefetch((const void*)((uintptr_t)s + 256));
+      uint32x4x2_t v = vld2q_u32(s);
+      s += 8;
+      v.val[0] = present_vec(v.val[0], f, m);
+      v.val[1] = present_vec(v.val[1], f, m);
+      vst2q_u32(d, v);
+      d += 8;
+    }
+  }
+  return done;
+}
 #endif
 
 void present_row_kernel(u32* dst, const u32* src, i32 n, i32 reverse, u32 flash, u32 or_mask) {
   if (n <= 0) return;
-#if defined(__SSE2__)
+#if defined(__SSE2__) || defined(__ARM_NEON)
   if (present_simd) {
+#if defined(__SSE2__)
     i32 done = present_kernel_sse2(dst, src, n, reverse, flash, or_mask);
+#else
+    i32 done = present_kernel_neon(dst, src, n, reverse, flash, or_mask);
+#endif
     // The tail: the first n - done pixels of the source when reversed.
     if (reverse) present_kernel_scalar(dst + done, src, n - done, 1, flash, or_mask);
     else present_kernel_scalar(dst + done, src + done, n - done, 0, flash, or_mask);
