@@ -238,3 +238,31 @@ TEST(presenter, repack_layouts) {
   // Offsets the kernel should never report place their channel nowhere.
   EXPECT_EQ(present_or_mask(40, -1, 0), 0xFFFFFF00u);
 }
+
+// The vector repack against the scalar one, over layouts with byte and odd
+// offsets, fields that run off the top of the word, and offsets outside
+// 0..31; top bytes of the page set so that the mask shows.
+TEST(presenter, vector_repack_matches_scalar) {
+  std::vector<u32> src = random_image(17);
+  for (int k = 0; k < PIXELS; k += 5) src[k] |= 0xFF000000u;
+  struct layout {
+    i32 red, green, blue;
+  } layouts[] = {{16, 8, 0}, {0, 8, 16}, {24, 16, 8}, {3, 11, 19}, {28, 1, 14}, {40, -1, 0}, {31, 30, -7}};
+  for (const layout& l : layouts) {
+    page_buffer scalar(648), vec(648);
+    for (page_buffer* b : {&scalar, &vec})
+      for (int r = 0; r < RASTER_H; r++)
+        for (int x = 0; x < RASTER_W; x++) b->page()[r * b->stride + x] = src[r * RASTER_W + x];
+    present_simd = 0;
+    present_repack(scalar.page(), scalar.stride, l.red, l.green, l.blue);
+    present_simd = 1;
+    present_repack(vec.page(), vec.stride, l.red, l.green, l.blue);
+    EXPECT_EQ(vec.words, scalar.words) << l.red << "/" << l.green << "/" << l.blue;
+    // Spot check of the rule on the scalar page.
+    u32 v = src[7 * RASTER_W + 9], want = present_or_mask(l.red, l.green, l.blue);
+    const i32 offs[3] = {l.red, l.green, l.blue};
+    for (int c = 0; c < 3; c++)
+      if (offs[c] >= 0 && offs[c] <= 31) want |= (u32)((uint64_t)((v >> (16 - 8 * c)) & 0xFF) << offs[c]);
+    EXPECT_EQ(scalar.at(9, 7), want) << l.red << "/" << l.green << "/" << l.blue;
+  }
+}
