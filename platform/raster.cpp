@@ -120,22 +120,16 @@ static void row_fill(u32* d, i32 n, u32 pixel) {
   for (i32 i = 0; i < n; i++) d[i] = pixel;
 }
 
-// Row copy between rows that do not overlap.
+// Row copy. The scalar form is memmove, which also copies a row that
+// overlaps its source as if through a buffer. On x86 the C library's copy is
+// vector code already and runs fewer instructions per pixel than a loop of
+// SSE2 moves (a whole row even goes by one string move), so it is the vector
+// path there too; on NEON a loop of eight pixels a step, inlined, saves the
+// call, and is taken only when the two rows do not overlap.
 static void row_copy(u32* d, const u32* s, i32 n) {
-#if defined(__SSE2__)
-  if (raster_simd_rows) {
-    i32 i = 0;
-    for (; i + 8 <= n; i += 8) {
-      __m128i a = _mm_loadu_si128((const __m128i*)(s + i));
-      __m128i b = _mm_loadu_si128((const __m128i*)(s + i + 4));
-      _mm_storeu_si128((__m128i*)(d + i), a);
-      _mm_storeu_si128((__m128i*)(d + i + 4), b);
-    }
-    for (; i < n; i++) d[i] = s[i];
-    return;
-  }
-#elif defined(__ARM_NEON)
-  if (raster_simd_rows) {
+#if defined(__ARM_NEON)
+  uintptr_t du = (uintptr_t)d, su = (uintptr_t)s, bytes = (uintptr_t)n * sizeof(u32);
+  if (raster_simd_rows && (du >= su + bytes || su >= du + bytes)) {
     u32* const stop = d + (n & ~7);
     // vld2/vst2 split eight pixels into even and odd lanes and put them back.
     for (; d != stop; d += 8, s += 8) vst2q_u32(d, vld2q_u32(s));
@@ -143,7 +137,7 @@ static void row_copy(u32* d, const u32* s, i32 n) {
     return;
   }
 #endif
-  for (i32 i = 0; i < n; i++) d[i] = s[i];
+  std::memmove(d, s, (size_t)n * sizeof(u32));
 }
 
 // Clears the top byte of every pixel (the blend at weight 0).
@@ -434,15 +428,8 @@ void blit(const u32* src, i32 stride, i32 sx, i32 sy, i32 w, i32 h, i32 dx, i32 
   if (ssx + ww > stride) ww = stride - ssx;
   if (ww <= 0 || hh <= 0) return;
   raster_ops += ((u32)ww * (u32)hh) >> 2;
-  for (i64 k = 0; k < hh; k++) {
-    u32* d = raster_target + (ddy + k) * RASTER_W + ddx;
-    const u32* s = src + (ssy + k) * stride + ssx;
-    // A source inside the target itself may overlap the row it lands on:
-    // only memmove copies that as if through a buffer.
-    uintptr_t du = (uintptr_t)d, su = (uintptr_t)s, bytes = (uintptr_t)ww * sizeof(u32);
-    if (du < su + bytes && su < du + bytes) std::memmove(d, s, (size_t)bytes);
-    else row_copy(d, s, (i32)ww);
-  }
+  for (i64 k = 0; k < hh; k++)
+    row_copy(raster_target + (ddy + k) * RASTER_W + ddx, src + (ssy + k) * stride + ssx, (i32)ww);
 }
 
 // ---------------------------------------------------------------------------
@@ -462,7 +449,11 @@ void backdrop_copy(u32* dst, const u32* src, const unsigned char* map) {
     u32* d = dst + row * RASTER_W;
     const u32* s = src + row * RASTER_W;
     if (map && map[row]) row_fill(d, RASTER_W, s[0]);
+#if defined(__ARM_NEON)
     else row_copy(d, s, RASTER_W);
+#else
+    else std::memcpy(d, s, RASTER_W * sizeof(u32));
+#endif
   }
 }
 
