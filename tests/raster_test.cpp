@@ -1,3 +1,15 @@
+// The rasterizer core: blends and fills, rounded rectangles and their
+// cache, colours and the table sine, darkened rectangles, blit and the
+// backdrop copy.
+//
+// Sections:
+//   fixture, the rounded-rectangle reference and edge-byte images
+//   blends, and the vector row kernels against their scalar twins
+//   op counts and the counter
+//   rounded rectangles and their cache
+//   colours and the table sine
+//   darken, blit and the backdrop copy
+//   the distance self-test
 #include <gtest/gtest.h>
 
 #include <climits>
