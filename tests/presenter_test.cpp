@@ -257,7 +257,9 @@ TEST(presenter, vector_repack_matches_scalar) {
     present_repack(scalar.page(), scalar.stride, l.red, l.green, l.blue);
     present_simd = 1;
     present_repack(vec.page(), vec.stride, l.red, l.green, l.blue);
-    EXPECT_EQ(vec.words, scalar.words) << l.red << "/" << l.green << "/" << l.blue;
+    int bad = 0;
+    for (size_t k = 0; k < vec.words.size(); k++) bad += vec.words[k] != scalar.words[k];
+    EXPECT_EQ(bad, 0) << l.red << "/" << l.green << "/" << l.blue;
     // Spot check of the rule on the scalar page.
     u32 v = src[7 * RASTER_W + 9], want = present_or_mask(l.red, l.green, l.blue);
     const i32 offs[3] = {l.red, l.green, l.blue};
