@@ -1,6 +1,7 @@
 // kv_raster_bench: fill_rect and present_rows on one 640x480 frame against
 // memset, memcpy and pixman's OVER of a solid colour, then each pair's ratio
-// (reference time / kernel time: 1.0 means as fast).
+// (reference time / kernel time: 1.0 means as fast); also the other row
+// kernels over a whole frame (darken, backdrop copy, repack, shaken present).
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -83,6 +84,39 @@ void bm_present(benchmark::State& st) {
   }
 }
 
+void bm_darken(benchmark::State& st) {
+  seed_frame();
+  raster_set_target(frame);
+  for (auto _ : st) {
+    darken_rect(0, 0, RASTER_W, RASTER_H, 0x010101);
+    benchmark::ClobberMemory();
+  }
+}
+
+void bm_backdrop_copy(benchmark::State& st) {
+  seed_frame();
+  for (auto _ : st) {
+    backdrop_copy(page, frame, nullptr);
+    benchmark::ClobberMemory();
+  }
+}
+
+void bm_present_shaken(benchmark::State& st) {
+  seed_frame();
+  for (auto _ : st) {
+    present_rows(frame, page, RASTER_W, 1, 3, -2, 0x202020, 0xFF000000u);
+    benchmark::ClobberMemory();
+  }
+}
+
+void bm_repack(benchmark::State& st) {
+  seed_frame();
+  for (auto _ : st) {
+    present_repack(frame, RASTER_W, 0, 8, 16);
+    benchmark::ClobberMemory();
+  }
+}
+
 // Keeps each run's time per iteration for the ratios printed at the end.
 struct ratio_reporter : benchmark::ConsoleReporter {
   std::map<std::string, double> ns;
@@ -107,6 +141,10 @@ BENCHMARK(bm_pixman_over);
 BENCHMARK(bm_fill_blend);
 BENCHMARK(bm_memcpy);
 BENCHMARK(bm_present)->Arg(0)->Arg(0x202020);
+BENCHMARK(bm_darken);
+BENCHMARK(bm_backdrop_copy);
+BENCHMARK(bm_present_shaken);
+BENCHMARK(bm_repack);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);

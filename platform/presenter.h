@@ -25,5 +25,6 @@ u32 present_or_mask(i32 red_offset, i32 green_offset, i32 blue_offset);
 // because a mask covering bits 0..23 would overwrite the channels read here.
 void present_repack(u32* page, i32 stride, i32 red_offset, i32 green_offset, i32 blue_offset);
 
-// Test seam: 0 forces the scalar row kernel, which must give the same pixels.
+// Test seam: 0 forces the scalar row kernel and repack, which must give the
+// same pixels.
 extern int present_simd;

@@ -4,6 +4,8 @@
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#elif defined(__ARM_NEON)
+#include <arm_neon.h>
 #endif
 
 u32* raster_target = nullptr;
@@ -105,13 +107,77 @@ static void row_fill(u32* d, i32 n, u32 pixel) {
     for (; i < n; i++) d[i] = pixel;
     return;
   }
+#elif defined(__ARM_NEON)
+  if (raster_simd_rows) {
+    uint32x4x2_t v = {{vdupq_n_u32(pixel), vdupq_n_u32(pixel)}};
+    u32* const stop = d + (n & ~7);
+    // vst2 of two equal registers stores eight pixels in one instruction.
+    for (; d != stop; d += 8) vst2q_u32(d, v);
+    for (i32 i = 0; i < (n & 7); i++) d[i] = pixel;
+    return;
+  }
 #endif
   for (i32 i = 0; i < n; i++) d[i] = pixel;
 }
 
-static void row_and(u32* d, i32 n, u32 mask) {
-  for (i32 i = 0; i < n; i++) d[i] &= mask;
+// Row copy. The scalar form is memmove, which also copies a row that
+// overlaps its source as if through a buffer. On x86 the C library's copy is
+// vector code already and runs fewer instructions per pixel than a loop of
+// SSE2 moves (a whole row even goes by one string move), so it is the vector
+// path there too; on NEON a loop of eight pixels a step, inlined, saves the
+// call, and is taken only when the two rows do not overlap.
+static void row_copy(u32* d, const u32* s, i32 n) {
+#if defined(__ARM_NEON)
+  uintptr_t du = (uintptr_t)d, su = (uintptr_t)s, bytes = (uintptr_t)n * sizeof(u32);
+  if (raster_simd_rows && (du >= su + bytes || su >= du + bytes)) {
+    u32* const stop = d + (n & ~7);
+    // vld2/vst2 split eight pixels into even and odd lanes and put them back.
+    for (; d != stop; d += 8, s += 8) vst2q_u32(d, vld2q_u32(s));
+    for (i32 i = 0; i < (n & 7); i++) d[i] = s[i];
+    return;
+  }
+#endif
+  std::memmove(d, s, (size_t)n * sizeof(u32));
 }
+
+// Clears the top byte of every pixel (the blend at weight 0).
+static void row_clear_top(u32* d, i32 n) {
+#if defined(__SSE2__)
+  if (raster_simd_rows) {
+    __m128i m = _mm_set1_epi32(0x00FFFFFF);
+    i32 i = 0;
+    for (; i + 4 <= n; i += 4) {
+      __m128i v = _mm_loadu_si128((const __m128i*)(d + i));
+      _mm_storeu_si128((__m128i*)(d + i), _mm_and_si128(v, m));
+    }
+    for (; i < n; i++) d[i] &= 0xFFFFFFu;
+    return;
+  }
+#elif defined(__ARM_NEON)
+  if (raster_simd_rows) {
+    u32* const stop = d + (n & ~7);
+    // vld4 splits eight pixels into planes of one byte each.
+    for (; d != stop; d += 8) {
+      uint8x8x4_t v = vld4_u8((const uint8_t*)d);
+      v.val[3] = vdup_n_u8(0);
+      vst4_u8((uint8_t*)d, v);
+    }
+    for (i32 i = 0; i < (n & 7); i++) d[i] &= 0xFFFFFFu;
+    return;
+  }
+#endif
+  for (i32 i = 0; i < n; i++) d[i] &= 0xFFFFFFu;
+}
+
+#if defined(__ARM_NEON)
+// One plane of eight bytes of the standard blend: (w c + (256 - w) d) >> 8
+// is at most 65280, so the widening multiply by 256 - w plus w c (cw, one
+// 16-bit lane per pixel) fits 16 bits, and the add-and-narrow keeps its high
+// byte.
+static inline uint8x8_t blend_plane_neon(uint8x8_t d, uint8x8_t inv, uint16x8_t cw) {
+  return vaddhn_u16(vmull_u8(d, inv), cw);
+}
+#endif
 
 // The standard blend with weight w over a run of pixels.
 static void row_blend(u32* d, i32 n, u32 colour, u32 w) {
@@ -120,7 +186,7 @@ static void row_blend(u32* d, i32 n, u32 colour, u32 w) {
     return;
   }
   if (w == 0) {
-    row_and(d, n, 0xFFFFFFu);
+    row_clear_top(d, n);
     return;
   }
 #if defined(__SSE2__)
@@ -145,6 +211,26 @@ static void row_blend(u32* d, i32 n, u32 colour, u32 w) {
     row_blend_scalar(d + i, n - i, colour, w);
     return;
   }
+#elif defined(__ARM_NEON)
+  // Weights 1..255 here, so 256 - w fits a byte. vld4 splits eight pixels
+  // into planes of blue, green, red and top bytes; the top plane becomes 0.
+  if (raster_simd_rows && w < 256) {
+    uint8x8_t inv = vdup_n_u8((uint8_t)(256 - w));
+    uint16x8_t cb = vdupq_n_u16((uint16_t)(w * (colour & 0xFF)));
+    uint16x8_t cg = vdupq_n_u16((uint16_t)(w * ((colour >> 8) & 0xFF)));
+    uint16x8_t cr = vdupq_n_u16((uint16_t)(w * ((colour >> 16) & 0xFF)));
+    u32* const stop = d + (n & ~7);
+    for (; d != stop; d += 8) {
+      uint8x8x4_t v = vld4_u8((const uint8_t*)d);
+      v.val[0] = blend_plane_neon(v.val[0], inv, cb);
+      v.val[1] = blend_plane_neon(v.val[1], inv, cg);
+      v.val[2] = blend_plane_neon(v.val[2], inv, cr);
+      v.val[3] = vdup_n_u8(0);
+      vst4_u8((uint8_t*)d, v);
+    }
+    row_blend_scalar(d, n & 7, colour, w);
+    return;
+  }
 #endif
   row_blend_scalar(d, n, colour, w);
 }
@@ -167,6 +253,19 @@ static void row_darken(u32* d, i32 n, u32 colour) {
       _mm_storeu_si128((__m128i*)(d + i), _mm_subs_epu8(v, c));
     }
     for (; i < n; i++) d[i] = sat_sub8(d[i], colour);
+    return;
+  }
+#elif defined(__ARM_NEON)
+  if (raster_simd_rows) {
+    uint8x16_t c = vreinterpretq_u8_u32(vdupq_n_u32(colour));
+    u32* const stop = d + (n & ~7);
+    for (; d != stop; d += 8) {
+      uint32x4x2_t v = vld2q_u32(d);
+      v.val[0] = vreinterpretq_u32_u8(vqsubq_u8(vreinterpretq_u8_u32(v.val[0]), c));
+      v.val[1] = vreinterpretq_u32_u8(vqsubq_u8(vreinterpretq_u8_u32(v.val[1]), c));
+      vst2q_u32(d, v);
+    }
+    for (i32 i = 0; i < (n & 7); i++) d[i] = sat_sub8(d[i], colour);
     return;
   }
 #endif
@@ -330,8 +429,7 @@ void blit(const u32* src, i32 stride, i32 sx, i32 sy, i32 w, i32 h, i32 dx, i32 
   if (ww <= 0 || hh <= 0) return;
   raster_ops += ((u32)ww * (u32)hh) >> 2;
   for (i64 k = 0; k < hh; k++)
-    std::memmove(raster_target + (ddy + k) * RASTER_W + ddx, src + (ssy + k) * stride + ssx,
-                 (size_t)ww * sizeof(u32));
+    row_copy(raster_target + (ddy + k) * RASTER_W + ddx, src + (ssy + k) * stride + ssx, (i32)ww);
 }
 
 // ---------------------------------------------------------------------------
@@ -351,7 +449,11 @@ void backdrop_copy(u32* dst, const u32* src, const unsigned char* map) {
     u32* d = dst + row * RASTER_W;
     const u32* s = src + row * RASTER_W;
     if (map && map[row]) row_fill(d, RASTER_W, s[0]);
+#if defined(__ARM_NEON)
+    else row_copy(d, s, RASTER_W);
+#else
     else std::memcpy(d, s, RASTER_W * sizeof(u32));
+#endif
   }
 }
 

@@ -114,6 +114,74 @@ TEST(presenter, row_kernel_lengths) {
   present_simd = 1;
 }
 
+// The vector row kernel against the scalar one: every start offset from a
+// vector boundary on both sides, lengths around the step of eight, flashes
+// and masks whose bytes sit on the saturation edges.
+TEST(presenter, vector_row_kernel_matches_scalar) {
+  std::vector<u32> src(700);
+  u32 seed = 404;
+  static const u32 edges[] = {0x00, 0x01, 0x7F, 0x80, 0xFE, 0xFF};
+  for (size_t k = 0; k < src.size(); k++) {
+    u32 v = next_random(&seed);
+    if (k % 3 != 2)
+      for (int j = 0; j < 4; j++) v = (v & ~(0xFFu << (8 * j))) | (edges[(k * 5 + j * 7 + (v >> 29)) % 6] << (8 * j));
+    src[k] = v;
+  }
+  struct kernel_case {
+    i32 n;
+    u32 flash, mask;
+  } cases[] = {
+      {1, 0, 0xFF000000u},          {2, 0x202020, 0},        {7, 0xFFFFFF, 0xFF000000u}, {8, 0x010101, 0},
+      {9, 0x80FF01, 0xFF000000u},   {15, 0x7F7F7F, 0x000000FFu}, {16, 0, 0},          {17, 0xFE0180, 0xFF000000u},
+      {31, 0x202020, 0xFF000000u},  {33, 0xFFFFFFFFu, 0},     {63, 0x800000, 0xFF000000u}, {632, 0x202020, 0xFF000000u},
+      {633, 0, 0xFF000000u},        {639, 0x010203, 0xFF00FF00u}, {640, 0x202020, 0xFF000000u}, {640, 0, 0},
+  };
+  for (const kernel_case& c : cases)
+    for (int reverse = 0; reverse <= 1; reverse++)
+      for (int so = 0; so < 8; so++)
+        for (int dof = 0; dof < 8; dof += 3) {
+          std::vector<u32> scalar(c.n + 2 * GUARD, CANARY), vec(c.n + 2 * GUARD, CANARY);
+          present_simd = 0;
+          present_row_kernel(scalar.data() + GUARD, src.data() + so, c.n, reverse, c.flash, c.mask);
+          present_simd = 1;
+          present_row_kernel(vec.data() + GUARD + dof % 4, src.data() + so, c.n, reverse, c.flash, c.mask);
+          int bad = 0;
+          for (i32 i = 0; i < c.n; i++) bad += vec[GUARD + dof % 4 + i] != scalar[GUARD + i];
+          for (int k = 0; k < GUARD + dof % 4; k++) bad += vec[k] != CANARY;
+          for (size_t k = GUARD + dof % 4 + c.n; k < vec.size(); k++) bad += vec[k] != CANARY;
+          ASSERT_EQ(bad, 0) << "n " << c.n << " reverse " << reverse << " src offset " << so << " dst offset "
+                            << dof % 4 << std::hex << " flash " << c.flash << " mask " << c.mask;
+        }
+  // The scalar kernel is the rule: the saturating byte add, then the mask.
+  present_simd = 0;
+  std::vector<u32> out(640);
+  present_row_kernel(out.data(), src.data(), 640, 1, 0x80FF01, 0xFF000000u);
+  for (int i = 0; i < 640; i++) ASSERT_EQ(out[i], bytes_sat_add(src[639 - i], 0x80FF01) | 0xFF000000u) << i;
+  present_simd = 1;
+}
+
+// Shakes whose kernel run and edge fill fall just around the step of eight,
+// in both directions, with and without mirror and flash.
+TEST(presenter, shaken_rows_at_the_step_edges) {
+  std::vector<u32> src = random_image(321);
+  for (int k = 0; k < PIXELS; k += 2) src[k] |= 0x00F0E0F8u;
+  const i32 shakes_x[] = {7, -7, 8, -8, 9, -9, 632, -632, 633, -633, 639, -639};
+  int n = 0;
+  for (int mirror = 0; mirror <= 1; mirror++)
+    for (i32 sx : shakes_x)
+      for (u32 flash : {0u, 0x202020u}) {
+        page_buffer out(n % 2 ? 644 : 640);
+        n++;
+        present_rows(src.data(), out.page(), out.stride, mirror, sx, 5, flash, 0xFF000000u);
+        int bad = 0;
+        for (int r = 0; r < RASTER_H; r++)
+          for (int x = 0; x < RASTER_W; x++)
+            bad += out.at(x, r) != reference_pixel(src.data(), mirror, sx, 5, flash, 0xFF000000u, r, x);
+        ASSERT_EQ(bad, 0) << "mirror " << mirror << " shake " << sx << " flash " << std::hex << flash;
+        ASSERT_EQ(out.spoiled(), 0);
+      }
+}
+
 TEST(presenter, edge_cases_of_the_turn_shake_and_flash) {
   std::vector<u32> src = random_image(7);
   page_buffer out(640);
@@ -169,4 +237,34 @@ TEST(presenter, repack_layouts) {
   }
   // Offsets the kernel should never report place their channel nowhere.
   EXPECT_EQ(present_or_mask(40, -1, 0), 0xFFFFFF00u);
+}
+
+// The vector repack against the scalar one, over layouts with byte and odd
+// offsets, fields that run off the top of the word, and offsets outside
+// 0..31; top bytes of the page set so that the mask shows.
+TEST(presenter, vector_repack_matches_scalar) {
+  std::vector<u32> src = random_image(17);
+  for (int k = 0; k < PIXELS; k += 5) src[k] |= 0xFF000000u;
+  struct layout {
+    i32 red, green, blue;
+  } layouts[] = {{16, 8, 0}, {0, 8, 16}, {24, 16, 8}, {3, 11, 19}, {28, 1, 14}, {40, -1, 0}, {31, 30, -7}};
+  for (const layout& l : layouts) {
+    page_buffer scalar(648), vec(648);
+    for (page_buffer* b : {&scalar, &vec})
+      for (int r = 0; r < RASTER_H; r++)
+        for (int x = 0; x < RASTER_W; x++) b->page()[r * b->stride + x] = src[r * RASTER_W + x];
+    present_simd = 0;
+    present_repack(scalar.page(), scalar.stride, l.red, l.green, l.blue);
+    present_simd = 1;
+    present_repack(vec.page(), vec.stride, l.red, l.green, l.blue);
+    int bad = 0;
+    for (size_t k = 0; k < vec.words.size(); k++) bad += vec.words[k] != scalar.words[k];
+    EXPECT_EQ(bad, 0) << l.red << "/" << l.green << "/" << l.blue;
+    // Spot check of the rule on the scalar page.
+    u32 v = src[7 * RASTER_W + 9], want = present_or_mask(l.red, l.green, l.blue);
+    const i32 offs[3] = {l.red, l.green, l.blue};
+    for (int c = 0; c < 3; c++)
+      if (offs[c] >= 0 && offs[c] <= 31) want |= (u32)((uint64_t)((v >> (16 - 8 * c)) & 0xFF) << offs[c]);
+    EXPECT_EQ(scalar.at(9, 7), want) << l.red << "/" << l.green << "/" << l.blue;
+  }
 }

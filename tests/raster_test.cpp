@@ -1,3 +1,15 @@
+// The rasterizer core: blends and fills, rounded rectangles and their
+// cache, colours and the table sine, darkened rectangles, blit and the
+// backdrop copy.
+//
+// Sections:
+//   fixture, the rounded-rectangle reference and edge-byte images
+//   blends, and the vector row kernels against their scalar twins
+//   op counts and the counter
+//   rounded rectangles and their cache
+//   colours and the table sine
+//   darken, blit and the backdrop copy
+//   the distance self-test
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -125,6 +137,131 @@ TEST_F(raster_fixture, vector_rows_match_scalar_rows) {
       }
       ASSERT_EQ(img, scalar_img) << s.x << "," << s.y << " " << s.w << "x" << s.h << " alpha " << alpha;
     }
+  }
+}
+
+namespace {
+
+// Pixels whose bytes sit on the saturation and rounding edges (0, 1, 0x7F,
+// 0x80, 0xFE, 0xFF, top byte included), mixed with random ones.
+void fill_edge_bytes(u32* p, int n, u32 seed) {
+  static const u32 edges[] = {0x00, 0x01, 0x7F, 0x80, 0xFE, 0xFF};
+  for (int k = 0; k < n; k++) {
+    u32 v = next_random(&seed);
+    if (k % 3 != 2)
+      for (int j = 0; j < 4; j++) v = (v & ~(0xFFu << (8 * j))) | (edges[(k * 7 + j * 5 + (v >> 29)) % 6] << (8 * j));
+    p[k] = v;
+  }
+}
+
+// Runs one drawing with the scalar row kernels and once with the vector ones
+// from the same start rows, and counts the pixels of rows 0..rows-1 where the
+// two differ.
+template <typename F>
+int vector_scalar_mismatches(std::vector<u32>& img, int rows, u32 seed, F draw) {
+  const int n = rows * RASTER_W;
+  fill_edge_bytes(img.data(), n, seed);
+  std::vector<u32> start(img.begin(), img.begin() + n);
+  raster_simd_rows = 0;
+  draw();
+  std::vector<u32> scalar(img.begin(), img.begin() + n);
+  std::copy(start.begin(), start.end(), img.begin());
+  raster_simd_rows = 1;
+  draw();
+  int bad = 0;
+  for (int k = 0; k < n; k++) bad += img[k] != scalar[k];
+  return bad;
+}
+
+// Start columns 0..7 put the first pixel at every offset from a 16- or
+// 32-byte boundary; widths cover the vector steps of 4 and 8 and every tail.
+struct row_span {
+  i32 x, w;
+};
+const row_span kernel_spans[] = {{0, 1},  {1, 2},   {2, 3},   {3, 4},   {5, 7},   {6, 8},    {7, 9},
+                                 {1, 11}, {3, 13},  {0, 15},  {4, 16},  {5, 17},  {7, 31},   {2, 33},
+                                 {1, 63}, {0, 640}, {1, 639}, {3, 637}, {600, 40}, {633, 7}, {-5, 14}};
+
+}  // namespace
+
+TEST_F(raster_fixture, fill_rect_vector_matches_scalar_for_every_alpha) {
+  // The colour's bytes, including its ignored top byte, also sit on edges.
+  const u32 colours[] = {0xFFFFFFFFu, 0x00000000u, 0x0180FE7Fu, 0x7F01FF80u, 0x00123456u};
+  u32 seed = 5;
+  for (const row_span& sp : kernel_spans)
+    for (i32 alpha = 0; alpha <= 255; alpha++) {
+      u32 colour = colours[(alpha + sp.w) % 5];
+      int bad = vector_scalar_mismatches(img, 3, seed++, [&] { fill_rect(sp.x, 0, sp.w, 3, colour, alpha); });
+      ASSERT_EQ(bad, 0) << "x " << sp.x << " w " << sp.w << " alpha " << alpha << " colour " << std::hex << colour;
+    }
+  // The scalar rows themselves follow the standard blend.
+  fill_edge_bytes(img.data(), RASTER_W, 77);
+  std::vector<u32> before(img.begin(), img.begin() + RASTER_W);
+  raster_simd_rows = 1;
+  fill_rect(3, 0, 637, 1, 0x0180FE7Fu, 77);
+  for (int x = 0; x < RASTER_W; x++)
+    ASSERT_EQ(at(x, 0), x < 3 ? before[x] : raster_blend(before[x], 0x0180FE7Fu, 77)) << x;
+}
+
+TEST_F(raster_fixture, darken_rect_vector_matches_scalar) {
+  const u32 colours[] = {0xFFFFFF, 0x010101, 0x808080, 0x7F0180, 0xFE00FF, 0x000001, 0x123456};
+  u32 seed = 11;
+  for (const row_span& sp : kernel_spans)
+    for (u32 colour : colours) {
+      int bad = vector_scalar_mismatches(img, 2, seed++, [&] { darken_rect(sp.x, 0, sp.w, 2, colour); });
+      ASSERT_EQ(bad, 0) << "x " << sp.x << " w " << sp.w << " colour " << std::hex << colour;
+    }
+  // Per channel max(d - c, 0), top byte kept.
+  img[0] = 0xFF7F0180u;
+  raster_simd_rows = 1;
+  darken_rect(0, 0, 8, 1, 0x800201);
+  EXPECT_EQ(at(0, 0), 0xFF00007Fu);
+}
+
+TEST_F(raster_fixture, blit_vector_matches_scalar) {
+  // Source columns 0..7 and destination columns 0..7 cover every pair of
+  // offsets from a vector boundary.
+  std::vector<u32> src(700 * 4);
+  fill_edge_bytes(src.data(), (int)src.size(), 4321);
+  u32 seed = 21;
+  for (const row_span& sp : kernel_spans)
+    for (i32 sx = 0; sx < 8; sx++) {
+      int bad = vector_scalar_mismatches(img, 4, seed++, [&] { blit(src.data(), 700, sx, 0, sp.w, 4, sp.x, 0); });
+      ASSERT_EQ(bad, 0) << "x " << sp.x << " w " << sp.w << " sx " << sx;
+      // And the copy is the source, word for word.
+      for (int y = 0; y < 4; y++)
+        for (int x = std::max(sp.x, 0); x < std::min(sp.x + sp.w, (i32)RASTER_W); x++)
+          ASSERT_EQ(at(x, y), src[y * 700 + sx + (x - sp.x)]) << x << "," << y;
+    }
+}
+
+TEST_F(raster_fixture, blit_from_the_target_onto_an_overlapping_row) {
+  // A source row shifted within the same row: copied as if through a buffer.
+  for (int simd = 0; simd <= 1; simd++) {
+    raster_simd_rows = simd;
+    for (int k = 0; k < RASTER_W; k++) img[k] = (u32)k;
+    blit(img.data(), RASTER_W, 0, 0, 100, 1, 3, 0);
+    for (int x = 3; x < 103; x++) ASSERT_EQ(at(x, 0), (u32)(x - 3)) << x << " simd " << simd;
+    for (int k = 0; k < RASTER_W; k++) img[k] = (u32)k;
+    blit(img.data(), RASTER_W, 5, 0, 100, 1, 0, 0);
+    for (int x = 0; x < 100; x++) ASSERT_EQ(at(x, 0), (u32)(x + 5)) << x << " simd " << simd;
+  }
+}
+
+TEST(raster_backdrop, vector_copy_matches_scalar) {
+  std::vector<u32> src(PIXELS), scalar(PIXELS), vec(PIXELS);
+  fill_edge_bytes(src.data(), PIXELS, 999);
+  unsigned char map[RASTER_H];
+  for (int row = 0; row < RASTER_H; row++) map[row] = (unsigned char)(row % 3 == 0 ? 0 : row);  // mixed rows
+  for (const unsigned char* m : {(const unsigned char*)nullptr, (const unsigned char*)map}) {
+    raster_simd_rows = 0;
+    backdrop_copy(scalar.data(), src.data(), m);
+    raster_simd_rows = 1;
+    backdrop_copy(vec.data(), src.data(), m);
+    EXPECT_EQ(vec, scalar);
+    for (int row = 0; row < RASTER_H; row++)
+      for (int x = 0; x < RASTER_W; x++)
+        ASSERT_EQ(vec[row * RASTER_W + x], src[row * RASTER_W + (m && m[row] ? 0 : x)]) << x << "," << row;
   }
 }
 
