@@ -9,3 +9,8 @@
 // nullptr when the run part of g passes, else the name of the first check it
 // fails.
 const char* run_scene_check(const game_state* g);
+
+// nullptr when every float of the run part is finite (of the enemies'
+// extension records, those that belong to their enemy), else the name of the
+// first that is not. The first of run_scene_check's checks.
+const char* run_scene_floats_bad(const game_state* g);
