@@ -1,8 +1,10 @@
 // The checks a scene from run.sav must pass before it becomes the live run:
 // every index, count, id and enum within the range its owning system
-// documents, every float finite, and every timer or count that would stall
-// the run when huge within what the rules can set. Seals only prove the file
-// is the one that was written; these prove it holds a run the game can step.
+// documents, every float finite and within the range the rules can give it,
+// the stats equal to what the loadout gives, and every timer or count that
+// would stall the run when huge within what the rules can set. Seals only
+// prove the file is the one that was written; these prove it holds a run the
+// game can step.
 #pragma once
 #include "game/game_state.h"
 
