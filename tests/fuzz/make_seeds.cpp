@@ -49,16 +49,20 @@ static std::string meta_text(const meta_progress& m) {
   return std::string(buf, len);
 }
 
-// The run_image input that patches one scene field of checkpoint k.
-static std::string patch_seed(uint32_t k, size_t field_at, const void* bytes, uint32_t len) {
+// A run_image patch of len bytes at the game_state offset field_at.
+static std::string patch(size_t field_at, const void* bytes, uint32_t len) {
   uint32_t off = (uint32_t)(field_at - GAME_RUN_PART_AT);
-  std::string s(1, (char)k);
-  s += (char)(len - 1);
+  std::string s(1, (char)(len - 1));
   s += (char)off;
   s += (char)(off >> 8);
   s += (char)(off >> 16);
   s.append((const char*)bytes, len);
   return s;
+}
+
+// The run_image input that patches one scene field of checkpoint k.
+static std::string patch_seed(uint32_t k, size_t field_at, const void* bytes, uint32_t len) {
+  return std::string(1, (char)k) + patch(field_at, bytes, len);
 }
 
 // Every checkpoint as it is, and a few with one field at the edge of its
@@ -76,6 +80,13 @@ static void checkpoint_seeds(const std::string& out) {
   put(out + "/run_image/cooldown_timer", patch_seed(2, offsetof(game_state, weapon_slot[0].cd), &far_cd, 4));
   put(out + "/run_image/cooldown_timer_low", patch_seed(5, offsetof(game_state, weapon_slot[0].cd), &low_cd, 4));
   put(out + "/run_image/levels_pending", patch_seed(4, offsetof(game_state, lv_pending), &pending, 4));
+  // Several fields at once, so that inputs of a few patches are in reach
+  // from the start.
+  const float x = -4000.0f, vx = 120.0f, cd = 0.5f, enemy_vx = -300.0f;
+  put(out + "/run_image/four_fields", patch_seed(9, offsetof(game_state, x), &x, 4) +
+                                          patch(offsetof(game_state, vx), &vx, 4) +
+                                          patch(offsetof(game_state, weapon_slot[0].cd), &cd, 4) +
+                                          patch(offsetof(game_state, enemy_slot[0].vx), &enemy_vx, 4));
 }
 
 // last_run.rec of nights played from a few points of their clocks: the
