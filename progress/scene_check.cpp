@@ -16,8 +16,9 @@
 #include <cstring>
 #include <type_traits>
 
-#include "game/level_curve.h"
+#include "game/floating_origin.h"
 #include "game/game_step.h"
+#include "game/level_curve.h"
 #include "game/loadout.h"
 #include "progress/meta_progress.h"
 
@@ -427,19 +428,20 @@ static const char* check_creatures(const game_state* g) {
 // enough that 3,000 ticks of motion from it stay far inside f32.
 // The run clock must still advance by the slowest step, 0.25 / 60 s, which
 // f32 adds exactly below 2^16 s (18 hours of play).
-static const f32 RUN_TIME_MAX = 65536.0f;
+static constexpr f32 RUN_TIME_MAX = 65536.0f;
 // QUICK runs the night clock at twice the run clock.
 static const f32 NIGHT_CLOCK_MAX = 2.0f * RUN_TIME_MAX;
 // The floating origin shifts the player back inside +-4096 px every tick;
 // twice that leaves room for the tick's own step.
-static const f32 PLAYER_POS_MAX = 8192.0f;
+static constexpr f32 PLAYER_POS_MAX = 2.0f * (f32)ORIGIN_SHIFT;
 // The fastest move stat is 208 px/s (DRIFT 5, MOVE 2), the benchmark's path
 // about 234 px/s; the velocity only turns toward the wanted one.
-static const f32 PLAYER_SPEED_MAX = 400.0f;
+static constexpr f32 PLAYER_SPEED_MAX = 400.0f;
 // A chest never expires and moves with every shift: the player can walk
 // PLAYER_SPEED_MAX x RUN_TIME_MAX (2^24.6 px) away from it. Every stored
 // world point (and every mixed timer or point of an enemy) is within this.
-static const f32 WORLD_POS_MAX = 33554432.0f;
+static constexpr f32 WORLD_POS_MAX = 33554432.0f;
+static_assert(WORLD_POS_MAX >= PLAYER_SPEED_MAX * RUN_TIME_MAX);
 // Twice the fastest mover, a FIREWORK rocket at the end of its 3 s fall
 // (about 2,000 px/s); dashes, charges, knock-back (at most 270 px/s) and
 // particles (at most 420 px/s) are slower.
@@ -727,10 +729,10 @@ enum : i32 {
   NOVA_CHARGES_MAX = 2,   // a shard or the meter adds one only below 2
   NOVA_METER_MAX = 800,   // the meter turns into a charge at 800
   NOVA_FX_BUDGET_MAX = 300,  // every NOVA sets it to 300
-  // floor(x) - 320 and - 260 of a player within PLAYER_POS_MAX.
-  CAMERA_MAX = 8192 + 320,
-  // The player walks PLAYER_SPEED_MAX x RUN_TIME_MAX px: 6,400 shifts of 4096.
-  ORIGIN_SHIFTS_MAX = 8192,
+  // floor(x) - 320 and floor(y) - 260 of a player within PLAYER_POS_MAX.
+  CAMERA_MAX = (i32)PLAYER_POS_MAX + CAMERA_PLAYER_X,
+  // The shifts that take the player WORLD_POS_MAX from the start.
+  ORIGIN_SHIFTS_MAX = (i32)(WORLD_POS_MAX / (f32)ORIGIN_SHIFT),
   SHAKE_MAX = 10,         // 10 x trauma^2
 };
 enum : u32 {
@@ -742,6 +744,9 @@ enum : u32 {
   // the ticks of LEVELUP_LEAD before the page opens.
   LV_PENDING_MAX = LEVELS_PER_TICK_MAX * (LEVELUP_LEAD_TICKS + 1),
 };
+
+// The player's stats, hp_max to greed, amount and revival, lie together.
+static_assert(offsetof(game_state, weapon_slot) - offsetof(game_state, hp_max) == 13 * sizeof(f32) + 2 * sizeof(i32));
 
 // The player's and the weapons' stats are a function of the loadout, the
 // power-up ranks and the light: a restored run must hold exactly what
@@ -786,7 +791,8 @@ static const char* check_levels(const game_state* g) {
   REQUIRE(within(g->origin_x, ORIGIN_SHIFTS_MAX) && within(g->origin_y, ORIGIN_SHIFTS_MAX), "origin");
   REQUIRE(within(g->shake_x, SHAKE_MAX) && within(g->shake_y, SHAKE_MAX), "shake");
   // Motes hold what defeated enemies dropped; the overflow mote gathers the
-  // rest, at most every drop of the run.
+  // rest, at most every drop of the run (and the 400 motes of 1 a benchmark
+  // run starts with).
   for (u32 i = 0; i < MOTES; i++) REQUIRE(g->mote[i].value <= MOTE_VALUE_MAX, "mote value");
   REQUIRE((u64)g->mote[MOTES].value <= (u64)MOTE_VALUE_MAX * g->kills + MOTES, "overflow mote value");
   return nullptr;
