@@ -3,6 +3,10 @@
 #include "game/game_state.h"
 #include "platform/frame_types.h"
 
+// Ticks of LEVELUP_LEAD before the level-up page opens; the level check
+// still runs in them.
+enum : u32 { LEVELUP_LEAD_TICKS = 16 };
+
 // keys: the tick's down mask in bits 0..15, its pressed mask in 16..31.
 void game_step(game_state* g, const frame_info* frame, u32 keys);
 

@@ -40,8 +40,6 @@ const f32 PLAYER_ACCEL = 2400.0f;
 const f32 PLAYER_DECEL = 3600.0f;
 const f32 ANCHOR_SPEED = 0.85f;
 const f32 DIAGONAL = 0.70710677f;
-// A corrupt xp must not hold a tick: no more levels than this in one check.
-const u32 LEVELS_PER_TICK_MAX = 1000;
 
 const f32 firework_at[6] = {0.0f, 0.4f, 0.8f, 1.2f, 1.6f, 2.0f};
 const u32 firework_colour[5] = {0x37E0FF, 0xFF4FD8, 0xFFC23D, 0x7DFF5A, 0xFF6B4A};

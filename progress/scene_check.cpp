@@ -1,17 +1,25 @@
 // Sections: helpers - the run and the player - loadout, level-up and chest -
 // enemies and their extension records - world pools - the night director -
-// effects and feedback - the special creatures' night state.
+// effects and feedback - the special creatures' night state - the ranges of
+// the run's floats - stats, XP and levels.
 //
 // Each limit is the range the owning system documents for its record, or for
 // a timer or count the largest value its rules ever set: a hit-stop, slow
 // motion, stasis or director wait beyond that would hold the run still for
 // good, and a count beyond it would index past a pool or loop without end.
+// Every float has a range too: a finite value no rule makes (a speed of
+// 1e38, a cooldown of -1e38) overflows to infinity within a few ticks.
 #include "progress/scene_check.h"
 
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 
+#include "game/floating_origin.h"
+#include "game/game_step.h"
+#include "game/level_curve.h"
+#include "game/loadout.h"
 #include "progress/meta_progress.h"
 
 #define REQUIRE(cond, what) \
@@ -84,6 +92,7 @@ static bool floats_finite(const void* rec, size_t first, size_t last) {
 static bool terminated(const u8* text, size_t size) { return std::memchr(text, 0, size) != nullptr; }
 
 static bool in_f(f32 v, f32 lo, f32 hi) { return v >= lo && v <= hi; }
+static bool within(i32 v, i32 limit) { return v >= -limit && v <= limit; }
 
 // ---- The run and the player ------------------------------------------------------
 
@@ -112,8 +121,54 @@ static const float_run state_floats[] = {
     STATE_FLOATS(creatures.form_t, creatures.form_y),
 };
 
-static const char* check_run(const game_state* g) {
+// The floats of every pool entry, free or not: from the field first to the
+// field last of each record.
+struct pool_floats {
+  size_t at, count, stride, first, last;
+  const char* what;
+};
+#define POOL_FLOATS(pool, first, last, what)                                                          \
+  {offsetof(game_state, pool), sizeof(game_state::pool) / sizeof(game_state::pool[0]),                 \
+   sizeof(game_state::pool[0]), offsetof(std::remove_all_extents_t<decltype(game_state::pool)>, first), \
+   offsetof(std::remove_all_extents_t<decltype(game_state::pool)>, last), what}
+static const pool_floats pool_float_runs[] = {
+    POOL_FLOATS(weapon_slot, cd, range, "a float of a weapon"),
+    POOL_FLOATS(weapon_slot, box_h, phase_t, "a float of a weapon"),
+    POOL_FLOATS(enemy_slot, x, imm[WEAPON_SLOTS - 1], "a float of an enemy"),
+    POOL_FLOATS(projectile, x, aux2, "a float of a projectile"),
+    POOL_FLOATS(mote, x, pop, "mote"),
+    POOL_FLOATS(fx_ring, x, dmg, "a float of a ring"),
+    POOL_FLOATS(ring_request, x, dmg, "a float of a queued ring"),
+    POOL_FLOATS(ember, x, life, "a float of an ember"),
+    POOL_FLOATS(strike, x, dmg, "strike"),
+    POOL_FLOATS(shock_mark, x, y, "shock mark"),
+    POOL_FLOATS(pickup, x, age, "a float of a pickup"),
+    POOL_FLOATS(night_job, start_x, timer, "a float of a job"),
+    POOL_FLOATS(particle, x, life_max, "a float of a particle"),
+    POOL_FLOATS(fx_wave, x, delay, "a float of a wave"),
+    POOL_FLOATS(popup, x, life, "a float of a popup"),
+    POOL_FLOATS(dn, x, t, "a float of a damage number"),
+    POOL_FLOATS(warp_star, x, z_prev, "warp star"),
+    POOL_FLOATS(title_spark, x, y, "title spark"),
+    POOL_FLOATS(slowmo, scale, scale, "slowmo scale"),
+};
+
+// The floats of an extension record, read only while it belongs to its enemy.
+static const char* ext_floats_bad(const game_state* g, u32 i);
+
+const char* run_scene_floats_bad(const game_state* g) {
   for (const float_run& r : state_floats) REQUIRE(floats_finite(g, r.first, r.last), "a float of the run");
+  const unsigned char* base = (const unsigned char*)g;
+  for (const pool_floats& p : pool_float_runs)
+    for (size_t i = 0; i < p.count; i++) REQUIRE(floats_finite(base + p.at + i * p.stride, p.first, p.last), p.what);
+  for (u32 i = 0; i < ENEMY_SLOTS; i++)
+    if (const char* bad = ext_floats_bad(g, i)) return bad;
+  return nullptr;
+}
+
+static const char* check_floats(const game_state* g) { return run_scene_floats_bad(g); }
+
+static const char* check_run(const game_state* g) {
   REQUIRE(g->rmode <= RMODE_LAST, "rmode");
   REQUIRE(g->stress <= 1, "stress");
   const run_snapshot& s = g->snap;
@@ -146,8 +201,6 @@ static const char* check_loadout(const game_state* g) {
     REQUIRE(w.amount <= WEAPON_AMOUNT_MAX && w.volley <= WEAPON_AMOUNT_MAX && w.shots <= WEAPON_AMOUNT_MAX,
             "weapon amount");
     REQUIRE(w.phase <= WEAPON_PHASE_LAST && (w.side == 1 || w.side == -1), "weapon phase");
-    REQUIRE(floats_finite(&w, FLOATS(weapon_slot, cd, range)) && floats_finite(&w, FLOATS(weapon_slot, box_h, phase_t)),
-            "a float of a weapon");
   }
   for (const passive_slot& p : g->passive_slot) {
     if (p.id == -1) continue;
@@ -186,18 +239,39 @@ static const char* check_root_record(const enemy_ext_root& r) {
   REQUIRE(slot_ref_ok(r.orch_target), "GRAFT link");
   REQUIRE(r.orch_count <= RUNNER_SEGMENTS, "RUNNER segments");
   REQUIRE(r.orch_phase <= ROOT_PHASE_LAST && r.orch_alt <= 1 && r.orch_grown <= 1, "root phase");
-  REQUIRE(floats_finite(&r, FLOATS(enemy_ext_root, orch_timer, orch_seg_y[RUNNER_SEGMENTS - 1])),
-          "a float of a root record");
   return nullptr;
 }
 
 static const char* check_tide_record(const enemy_ext_tide& r) {
   REQUIRE(slot_ref_ok(r.owner) && slot_ref_ok(r.partner), "tide link");
   REQUIRE(r.ext_phase <= KNOT_PHASE_LAST, "tide phase");
-  REQUIRE(floats_finite(&r, FLOATS(enemy_ext_tide, ext_timer, part_hp[EXT_PARTS - 1])), "a float of a tide record");
-  for (u32 k = 0; k < r.part_count; k++) {
-    REQUIRE(floats_finite(&r.ext_parts[k], FLOATS(ext_part, x, r)), "a float of a part");
-    REQUIRE(r.ext_parts[k].flags <= PART_FLAGS, "part flags");
+  for (u32 k = 0; k < r.part_count; k++) REQUIRE(r.ext_parts[k].flags <= PART_FLAGS, "part flags");
+  return nullptr;
+}
+
+static bool tide_record_held(const game_state* g, u32 i) {
+  const enemy_slot& e = g->enemy_slot[i];
+  return e.type >= TIDE_FIRST && e.type <= TIDE_LAST && g->enemy_ext[i].tide.serial == e.serial;
+}
+static bool root_record_held(const game_state* g, u32 i) {
+  const enemy_slot& e = g->enemy_slot[i];
+  return e.type >= ROOT_FIRST && e.type <= ROOT_LAST && g->enemy_ext[i].root.serial == e.serial &&
+         g->enemy_ext[i].root.owner == i + 1;
+}
+
+static const char* ext_floats_bad(const game_state* g, u32 i) {
+  // An out-of-range part count is refused by check_enemies; read no further.
+  if (g->enemy_ext[i].tide.part_count > EXT_PARTS) return nullptr;
+  if (tide_record_held(g, i)) {
+    const enemy_ext_tide& r = g->enemy_ext[i].tide;
+    REQUIRE(floats_finite(&r, FLOATS(enemy_ext_tide, ext_timer, part_hp[EXT_PARTS - 1])), "a float of a tide record");
+    for (u32 k = 0; k < r.part_count; k++)
+      REQUIRE(floats_finite(&r.ext_parts[k], FLOATS(ext_part, x, r)), "a float of a part");
+  }
+  if (root_record_held(g, i)) {
+    const enemy_ext_root& r = g->enemy_ext[i].root;
+    REQUIRE(floats_finite(&r, FLOATS(enemy_ext_root, orch_timer, orch_seg_y[RUNNER_SEGMENTS - 1])),
+            "a float of a root record");
   }
   return nullptr;
 }
@@ -206,7 +280,6 @@ static const char* check_enemies(const game_state* g) {
   REQUIRE(g->alive <= ENEMY_SLOTS, "alive");
   for (u32 i = 0; i < ENEMY_SLOTS; i++) {
     const enemy_slot& e = g->enemy_slot[i];
-    REQUIRE(floats_finite(&e, FLOATS(enemy_slot, x, imm[WEAPON_SLOTS - 1])), "a float of an enemy");
     REQUIRE(e.type <= ENEMY_ID_LAST, "enemy type");
     REQUIRE(e.flags <= ENEMY_FLAGS, "enemy flags");
     REQUIRE(e.state <= enemy_state_last[e.type], "enemy state");
@@ -217,9 +290,8 @@ static const char* check_enemies(const game_state* g) {
     const enemy_ext& x = g->enemy_ext[i];
     REQUIRE(x.tide.part_count <= EXT_PARTS, "part_count");
     const char* bad = nullptr;
-    if (e.type >= TIDE_FIRST && e.type <= TIDE_LAST && x.tide.serial == e.serial) bad = check_tide_record(x.tide);
-    if (e.type >= ROOT_FIRST && e.type <= ROOT_LAST && x.root.serial == e.serial && x.root.owner == i + 1)
-      bad = check_root_record(x.root);
+    if (tide_record_held(g, i)) bad = check_tide_record(x.tide);
+    if (root_record_held(g, i)) bad = check_root_record(x.root);
     if (bad) return bad;
   }
   for (const auto& links : g->dn_link)
@@ -242,18 +314,16 @@ static const char* check_pools(const game_state* g) {
   for (const projectile& p : g->projectile) {
     REQUIRE(p.kind <= PROJECTILE_KIND_LAST, "projectile kind");
     REQUIRE(p.kind == 0 || (p.slot >= 0 && p.slot < (i32)WEAPON_SLOTS), "projectile slot");
-    REQUIRE(floats_finite(&p, FLOATS(projectile, x, aux2)), "a float of a projectile");
   }
   u32 motes = 0;
   for (u32 i = 0; i <= MOTES; i++) {
     const mote& m = g->mote[i];
-    REQUIRE(floats_finite(&m, FLOATS(mote, x, pop)) && m.flying <= MOTE_FLYING_LAST, "mote");
+    REQUIRE(m.flying <= MOTE_FLYING_LAST, "mote");
     if (i < MOTES && m.value != 0) motes++;
   }
   REQUIRE(g->motes_n == motes, "motes_n");
 
   for (const fx_ring& r : g->fx_ring) {
-    REQUIRE(floats_finite(&r, FLOATS(fx_ring, x, dmg)), "a float of a ring");
     if (r.kind == 0) continue;
     const char* bad = check_ring(r.kind, r.slot, r.hostile, r.dur);
     if (bad) return bad;
@@ -262,21 +332,17 @@ static const char* check_pools(const game_state* g) {
   REQUIRE(g->ring_queue_n <= RING_QUEUE, "ring_queue_n");
   for (u32 i = 0; i < RING_QUEUE; i++) {
     const ring_request& q = g->ring_request[i];
-    REQUIRE(floats_finite(&q, FLOATS(ring_request, x, dmg)), "a float of a queued ring");
     if (i >= g->ring_queue_n) continue;
     const char* bad = check_ring(q.kind, q.slot, q.hostile, q.dur);
     if (bad) return bad;
   }
 
-  for (const ember& e : g->ember) REQUIRE(floats_finite(&e, FLOATS(ember, x, life)), "a float of an ember");
   for (const weapon_strike& s : g->strike) {
-    REQUIRE(floats_finite(&s, FLOATS(weapon_strike, x, dmg)) && s.live <= 1, "strike");
+    REQUIRE(s.live <= 1, "strike");
     REQUIRE(!s.live || (s.slot >= 0 && s.slot < (i32)WEAPON_SLOTS), "strike slot");
   }
-  for (const shock_mark& m : g->shock_mark)
-    REQUIRE(floats_finite(&m, FLOATS(shock_mark, x, y)) && m.active <= 1, "shock mark");
+  for (const shock_mark& m : g->shock_mark) REQUIRE(m.active <= 1, "shock mark");
   for (const pickup& p : g->pickup) {
-    REQUIRE(floats_finite(&p, FLOATS(pickup, x, age)), "a float of a pickup");
     REQUIRE(p.kind <= PICKUP_KIND_LAST && p.flying <= PICKUP_FLYING_LAST, "pickup kind");
     REQUIRE(p.kind != PICKUP_CHEST || p.aux <= CHEST_ITEMS, "chest pickup");
   }
@@ -294,7 +360,6 @@ static const char* check_director(const game_state* g) {
   REQUIRE(g->dir_timer <= TRICKLE_INTERVAL_MAX, "dir_timer");
   for (u32 i = 0; i < NIGHT_JOBS; i++) {
     const night_job& j = g->night_job[i];
-    REQUIRE(floats_finite(&j, FLOATS(night_job, start_x, timer)), "a float of a job");
     if (i >= g->jobs) continue;
     REQUIRE(j.kind >= JOB_KIND_FIRST && j.kind <= JOB_KIND_LAST && j.id >= 1 && j.id <= ENEMY_ID_LAST, "job kind");
     REQUIRE(j.count <= JOB_COUNT_MAX && j.done <= j.count, "job count");
@@ -314,33 +379,25 @@ static bool wave_style_ok(u32 style) { return style == 1 || style == 2 || style 
 static bool wave_flag_ok(u32 flag) { return flag == 0 || flag == 1 || flag == 3; }
 
 static const char* check_effects(const game_state* g) {
-  for (const particle& p : g->particle)
-    REQUIRE(floats_finite(&p, FLOATS(particle, x, life_max)), "a float of a particle");
   REQUIRE(g->part_head < PARTICLES && g->parts >= 0 && g->parts <= (i32)PARTICLES, "particle index");
   for (const fx_wave& w : g->fx_wave) {
-    REQUIRE(floats_finite(&w, FLOATS(fx_wave, x, delay)), "a float of a wave");
     REQUIRE(!(w.dur > 0.0f) || (wave_style_ok(w.style) && wave_flag_ok(w.flag)), "wave style");
   }
   for (const popup& p : g->popup) {
-    REQUIRE(floats_finite(&p, FLOATS(popup, x, life)), "a float of a popup");
     REQUIRE(p.number <= 1 && terminated(p.text, sizeof p.text), "popup");
   }
   REQUIRE(banner_ok(g->title_card) && banner_ok(g->banner), "banner");
   for (const banner& b : g->banner_queue) REQUIRE(banner_ok(b), "queued banner");
   REQUIRE(g->minor_qn <= BANNER_QUEUE, "minor_qn");
   for (const damage_number& d : g->dn) {
-    REQUIRE(floats_finite(&d, FLOATS(damage_number, x, t)), "a float of a damage number");
     REQUIRE(d.value <= DN_VALUE_MAX && d.kind <= DN_KIND_LAST, "damage number");
   }
   REQUIRE(g->dn_head < DAMAGE_NUMBERS, "dn_head");
-  for (const warp_star& s : g->warp_star) REQUIRE(floats_finite(&s, FLOATS(warp_star, x, z_prev)), "warp star");
-  for (const title_spark& s : g->title_spark)
-    REQUIRE(floats_finite(&s, FLOATS(title_spark, x, y)) && s.active <= 1, "title spark");
+  for (const title_spark& s : g->title_spark) REQUIRE(s.active <= 1, "title spark");
   REQUIRE(g->trail_i < TRAIL_POINTS, "trail_i");
 
   REQUIRE(g->hitstop <= HITSTOP_MAX && g->hitstop_len <= HITSTOP_LEN_MAX, "hitstop");
   for (const slowmo_slot& m : g->slowmo) {
-    REQUIRE(std::isfinite(m.scale), "slowmo scale");
     if (m.hold == 0) continue;
     REQUIRE(in_f(m.scale, SLOWMO_SCALE_MIN, 1.0f), "slowmo scale");
     REQUIRE(m.hold <= SLOWMO_HOLD_MAX && m.ease <= SLOWMO_EASE_MAX && m.age < m.hold + m.ease, "slowmo");
@@ -365,9 +422,386 @@ static const char* check_creatures(const game_state* g) {
   return nullptr;
 }
 
+// ---- The ranges of the run's floats ---------------------------------------------------------
+
+// The bounds. Each is what the rules can reach, with room to spare, and small
+// enough that 3,000 ticks of motion from it stay far inside f32.
+// The run clock must still advance by the slowest step, 0.25 / 60 s, which
+// f32 adds exactly below 2^16 s (18 hours of play).
+static constexpr f32 RUN_TIME_MAX = 65536.0f;
+// QUICK runs the night clock at twice the run clock.
+static const f32 NIGHT_CLOCK_MAX = 2.0f * RUN_TIME_MAX;
+// The floating origin shifts the player back inside +-4096 px every tick;
+// twice that leaves room for the tick's own step.
+static constexpr f32 PLAYER_POS_MAX = 2.0f * (f32)ORIGIN_SHIFT;
+// The fastest move stat is 208 px/s (DRIFT 5, MOVE 2), the benchmark's path
+// about 234 px/s; the velocity only turns toward the wanted one.
+static constexpr f32 PLAYER_SPEED_MAX = 400.0f;
+// A chest never expires and moves with every shift: the player can walk
+// PLAYER_SPEED_MAX x RUN_TIME_MAX (2^24.6 px) away from it. Every stored
+// world point (and every mixed timer or point of an enemy) is within this.
+static constexpr f32 WORLD_POS_MAX = 33554432.0f;
+static_assert(WORLD_POS_MAX >= PLAYER_SPEED_MAX * RUN_TIME_MAX);
+// Twice the fastest mover, a FIREWORK rocket at the end of its 3 s fall
+// (about 2,000 px/s); dashes, charges, knock-back (at most 270 px/s) and
+// particles (at most 420 px/s) are slower.
+static const f32 MOVER_SPEED_MAX = 4096.0f;
+// Above the strongest hit: a doubled SUPERNOVA strike at the highest might
+// (2 x 65 x 1.75), and a contact at NEW GAME + 99 (25 x 50.5).
+static const f32 HIT_MAX = 10000.0f;
+// A weapon's damage dealt: HIT_MAX on every enemy slot every tick of the
+// longest run stays below this.
+static const f32 DAMAGE_DEALT_MAX = 1e18f;
+// Above every enemy's life: the ECLIPSE's 655,350 at NEW GAME + 99 is
+// 3.3e7, THE LOW BELL's 650 x level stays below this at any reachable level.
+static const f32 ENEMY_HP_MAX = 1e12f;
+// Above the largest ring or wave, the dawn wave's 600 px, and every body,
+// part, weapon reach or strike (all below 300 px).
+static const f32 RADIUS_MAX = 1024.0f;
+// Knock-back strength: the largest weapon factor (1.5) times SHELL's 1.5.
+static const f32 KNOCKBACK_MAX = 16.0f;
+// Seconds of a countdown that stops at 0 or is reset when it reaches it: a
+// weapon's timer runs below 0 during a volley (12 shots x 0.12 s) at most.
+static const f32 COUNTDOWN_LAG = 2.0f;
+// A weapon's cooldown timer: STARFALL's 4.5 s at a cooldown factor of 1.
+static const f32 WEAPON_COOLDOWN_MAX = 4.5f;
+// SATELLITES show for life x duration: 4 x 1.8 s.
+static const f32 WEAPON_PHASE_MAX = 8.0f;
+// A volley's shot interval: ARC's 0.12 s.
+static const f32 VOLLEY_INTERVAL_MAX = 0.12f;
+// A projectile's life: KALEIDOSCOPE's 6 s x duration 1.8.
+static const f32 PROJECTILE_LIFE_MAX = 10.8f;
+// Re-hit timers: the longest re-hit (0.4 s) or slash (0.15 x 1.8 s).
+static const f32 REHIT_MAX = 1.0f;
+static const f32 MOTE_SPEED_MAX = 600.0f;     // motes and coins fly at most this fast
+static const f32 MOTE_POP_MAX = 0.15f;        // a mote's pop-in is held here
+static const f32 EMBER_LIFE_MAX = 4.0f;       // an ember's life at its spawn
+static const f32 STRIKE_DELAY_MAX = 0.25f;    // SUPERNOVA's follow-up
+static const f32 PARTICLE_LIFE_MAX = 1.2f;    // the longest burst particle: 0.5 + 0.7 s
+static const f32 POPUP_LIFE_MAX = 0.8f;       // every popup's life
+static const f32 NUMBER_AGE_MAX = 0.5f;       // a damage number is cleared at this age
+static const f32 WAVE_DUR_MAX = 0.9f;         // the death's wave in the light's colour
+static const f32 WAVE_DELAY_MAX = 12.0f;      // a boss's third wave, in ticks
+static const f32 INVULN_MAX = 1.0f;           // the revival's
+static const f32 CONTACT_IMM_MAX = 0.2f;      // every hit's
+static const f32 TRAUMA_MAX = 1.0f;           // add_trauma's cap
+static const f32 SHOCK_TRAUMA_MAX = 0.2f;     // the shockwaves' share of one tick
+static const f32 TRAUMA_GAP_MAX = 0.25f;      // one shake per 0.25 s of hits
+static const f32 WARP_TIME_MAX = 1.2f;        // the dawn's streak
+static const f32 WARP_SPEED_MAX = 1.6f;       // the run's star speed
+static const f32 LANTERN_WAIT_MAX = 20.0f;    // a lantern comes every 20 s
+static const f32 TRAIL_STEP_MAX = 1.0f;       // the tide trail samples every 0.1 s
+static const f32 ENEMY_RESIST_MAX = 1.0f;     // knock-back resistance is a share
+static const f32 BITE_MAX = 0.5f;             // the wait between two bites
+static const f32 HIT_FLASH_MAX = 3.0f;        // ticks of an enemy's hit flash
+static const f32 KNOCKBACK_TIME_MAX = 1.0f;   // a push or a knock-back: 0.15 s
+static const f32 UNIT_MAX = 2.0f;             // a unit direction, with rounding
+// Creature timers stop counting only when their creature acts, which may
+// never happen: any value the longest run can reach.
+static const f32 CREATURE_TIMER_MAX = RUN_TIME_MAX;
+static const f32 SCREEN_W = 640.0f, PLAYFIELD_H = 440.0f;
+static const f32 STAR_X_MAX = 1.3f, STAR_Y_MAX = 1.0f, STAR_Z_MAX = 1.0f;
+
+struct float_range {
+  u32 at, count, stride;  // the first float, how many, the bytes between them
+  f32 lo, hi;
+  const char* what;
+};
+#define ONE(field, lo, hi) {(u32)offsetof(game_state, field), 1, 0, lo, hi, #field}
+#define ROW(field, lo, hi) \
+  {(u32)offsetof(game_state, field[0]), (u32)(sizeof(game_state::field) / sizeof(f32)), sizeof(f32), lo, hi, #field}
+#define EACH(pool, field, lo, hi)                                                                          \
+  {(u32)offsetof(game_state, pool[0].field), (u32)(sizeof(game_state::pool) / sizeof(game_state::pool[0])), \
+   (u32)sizeof(game_state::pool[0]), lo, hi, #pool " " #field}
+
+static const float_range float_ranges[] = {
+    ONE(t, 0.0f, RUN_TIME_MAX),
+    ONE(tl, 0.0f, NIGHT_CLOCK_MAX),
+    ONE(x, -PLAYER_POS_MAX, PLAYER_POS_MAX),
+    ONE(y, -PLAYER_POS_MAX, PLAYER_POS_MAX),
+    ONE(vx, -PLAYER_SPEED_MAX, PLAYER_SPEED_MAX),
+    ONE(vy, -PLAYER_SPEED_MAX, PLAYER_SPEED_MAX),
+    ONE(face_x, -1.0f, 1.0f),
+    ONE(face_y, -1.0f, 1.0f),
+    ONE(xp_disp, 0.0f, 1.0f),
+    ONE(invuln, 0.0f, INVULN_MAX),
+    ONE(contact_imm, 0.0f, CONTACT_IMM_MAX),
+    ONE(dawn_t, 0.0f, RUN_TIME_MAX),
+    ONE(shock_trauma_tick, 0.0f, SHOCK_TRAUMA_MAX),
+    ONE(t_end, 0.0f, RUN_TIME_MAX),
+    ONE(dir_timer, 0.0f, TRICKLE_INTERVAL_MAX),
+    ONE(lantern_t, 0.0f, LANTERN_WAIT_MAX),
+    ONE(stasis, 0.0f, STASIS_MAX),
+    ROW(trail_x, -WORLD_POS_MAX, WORLD_POS_MAX),
+    ROW(trail_y, -WORLD_POS_MAX, WORLD_POS_MAX),
+    ONE(scroll0_x, 0.0f, SCREEN_W),
+    ONE(scroll1_x, 0.0f, SCREEN_W),
+    ONE(scroll2_x, 0.0f, SCREEN_W),
+    ONE(scroll0_y, 0.0f, PLAYFIELD_H),
+    ONE(scroll1_y, 0.0f, PLAYFIELD_H),
+    ONE(scroll2_y, 0.0f, PLAYFIELD_H),
+    EACH(parallax_points, x, 0.0f, SCREEN_W),
+    EACH(parallax_points, y, 0.0f, PLAYFIELD_H),
+    EACH(warp_star, x, -STAR_X_MAX, STAR_X_MAX),
+    EACH(warp_star, y, -STAR_Y_MAX, STAR_Y_MAX),
+    EACH(warp_star, z, 0.0f, STAR_Z_MAX),
+    EACH(warp_star, z_prev, 0.0f, STAR_Z_MAX),
+    ONE(warp_speed, 0.0f, WARP_SPEED_MAX),
+    ONE(warp_t, 0.0f, WARP_TIME_MAX),
+    ONE(warp_t0, 0.0f, WARP_TIME_MAX),
+    EACH(title_spark, x, -WORLD_POS_MAX, WORLD_POS_MAX),
+    EACH(title_spark, y, -WORLD_POS_MAX, WORLD_POS_MAX),
+    ONE(trauma, 0.0f, TRAUMA_MAX),
+    ONE(trauma_tick, 0.0f, TRAUMA_MAX),
+    ONE(trauma_gap, 0.0f, TRAUMA_GAP_MAX),
+
+    // Weapon slots: the timers; the stats are checked against the loadout.
+    EACH(weapon_slot, cd, -COUNTDOWN_LAG, WEAPON_COOLDOWN_MAX),
+    EACH(weapon_slot, volley_t, -COUNTDOWN_LAG, VOLLEY_INTERVAL_MAX),
+    EACH(weapon_slot, total, 0.0f, DAMAGE_DEALT_MAX),
+    EACH(weapon_slot, got_t, 0.0f, RUN_TIME_MAX),
+    EACH(weapon_slot, ang, 0.0f, k_two_pi),
+    EACH(weapon_slot, phase_t, -COUNTDOWN_LAG, WEAPON_PHASE_MAX),
+
+    EACH(enemy_slot, x, -WORLD_POS_MAX, WORLD_POS_MAX),
+    EACH(enemy_slot, y, -WORLD_POS_MAX, WORLD_POS_MAX),
+    EACH(enemy_slot, vx, -MOVER_SPEED_MAX, MOVER_SPEED_MAX),
+    EACH(enemy_slot, vy, -MOVER_SPEED_MAX, MOVER_SPEED_MAX),
+    EACH(enemy_slot, kbx, -MOVER_SPEED_MAX, MOVER_SPEED_MAX),
+    EACH(enemy_slot, kby, -MOVER_SPEED_MAX, MOVER_SPEED_MAX),
+    EACH(enemy_slot, kb_t, 0.0f, KNOCKBACK_TIME_MAX),
+    EACH(enemy_slot, hp, -ENEMY_HP_MAX, ENEMY_HP_MAX),
+    EACH(enemy_slot, hp_max, 0.0f, ENEMY_HP_MAX),
+    EACH(enemy_slot, r, 0.0f, RADIUS_MAX),
+    EACH(enemy_slot, speed, 0.0f, MOVER_SPEED_MAX),
+    EACH(enemy_slot, contact, 0.0f, HIT_MAX),
+    EACH(enemy_slot, resist, 0.0f, ENEMY_RESIST_MAX),
+    EACH(enemy_slot, bite, 0.0f, BITE_MAX),
+    EACH(enemy_slot, t, 0.0f, RUN_TIME_MAX),
+    EACH(enemy_slot, p0, -WORLD_POS_MAX, WORLD_POS_MAX),
+    EACH(enemy_slot, p1, -WORLD_POS_MAX, WORLD_POS_MAX),
+    EACH(enemy_slot, hit_flash, 0.0f, HIT_FLASH_MAX),
+    EACH(enemy_slot, aux, -WORLD_POS_MAX, WORLD_POS_MAX),
+    EACH(enemy_slot, fuse, -WORLD_POS_MAX, WORLD_POS_MAX),
+    EACH(enemy_slot, imm[0], 0.0f, REHIT_MAX),
+    EACH(enemy_slot, imm[1], 0.0f, REHIT_MAX),
+    EACH(enemy_slot, imm[2], 0.0f, REHIT_MAX),
+    EACH(enemy_slot, imm[3], 0.0f, REHIT_MAX),
+    EACH(enemy_slot, imm[4], 0.0f, REHIT_MAX),
+    EACH(enemy_slot, imm[5], 0.0f, REHIT_MAX),
+
+    // Projectiles: a spark keeps its start angle and age in vx and vy, and
+    // every kind keeps points, hues, ages or a healed amount in aux0..aux2.
+    EACH(projectile, x, -WORLD_POS_MAX, WORLD_POS_MAX),
+    EACH(projectile, y, -WORLD_POS_MAX, WORLD_POS_MAX),
+    EACH(projectile, vx, -MOVER_SPEED_MAX, MOVER_SPEED_MAX),
+    EACH(projectile, vy, -MOVER_SPEED_MAX, MOVER_SPEED_MAX),
+    EACH(projectile, life, -COUNTDOWN_LAG, PROJECTILE_LIFE_MAX),
+    EACH(projectile, dmg, 0.0f, HIT_MAX),
+    EACH(projectile, hit_r, 0.0f, RADIUS_MAX),
+    EACH(projectile, kb, 0.0f, KNOCKBACK_MAX),
+    EACH(projectile, rehit, 0.0f, REHIT_MAX),
+    EACH(projectile, aux0, -WORLD_POS_MAX, WORLD_POS_MAX),
+    EACH(projectile, aux1, -WORLD_POS_MAX, WORLD_POS_MAX),
+    EACH(projectile, aux2, -WORLD_POS_MAX, WORLD_POS_MAX),
+
+    EACH(mote, x, -WORLD_POS_MAX, WORLD_POS_MAX),
+    EACH(mote, y, -WORLD_POS_MAX, WORLD_POS_MAX),
+    EACH(mote, v, 0.0f, MOTE_SPEED_MAX),
+    EACH(mote, pop, 0.0f, MOTE_POP_MAX),
+
+    EACH(fx_ring, x, -WORLD_POS_MAX, WORLD_POS_MAX),
+    EACH(fx_ring, y, -WORLD_POS_MAX, WORLD_POS_MAX),
+    EACH(fx_ring, r, 0.0f, RADIUS_MAX),
+    EACH(fx_ring, r_prev, 0.0f, RADIUS_MAX),
+    EACH(fx_ring, r_max, 0.0f, RADIUS_MAX),
+    EACH(fx_ring, t, 0.0f, RING_DUR_MAX + RING_LINGER_MAX + COUNTDOWN_LAG),
+    EACH(fx_ring, dur, 0.0f, RING_DUR_MAX),
+    EACH(fx_ring, linger, 0.0f, RING_LINGER_MAX),
+    EACH(fx_ring, dmg, 0.0f, HIT_MAX),
+    EACH(ring_request, x, -WORLD_POS_MAX, WORLD_POS_MAX),
+    EACH(ring_request, y, -WORLD_POS_MAX, WORLD_POS_MAX),
+    EACH(ring_request, r_max, 0.0f, RADIUS_MAX),
+    EACH(ring_request, dur, 0.0f, RING_DUR_MAX),
+    EACH(ring_request, dmg, 0.0f, HIT_MAX),
+
+    EACH(ember, x, -WORLD_POS_MAX, WORLD_POS_MAX),
+    EACH(ember, y, -WORLD_POS_MAX, WORLD_POS_MAX),
+    EACH(ember, vx, -MOVER_SPEED_MAX, MOVER_SPEED_MAX),
+    EACH(ember, vy, -MOVER_SPEED_MAX, MOVER_SPEED_MAX),
+    EACH(ember, life, -COUNTDOWN_LAG, EMBER_LIFE_MAX),
+    EACH(strike, x, -WORLD_POS_MAX, WORLD_POS_MAX),
+    EACH(strike, y, -WORLD_POS_MAX, WORLD_POS_MAX),
+    EACH(strike, t, -COUNTDOWN_LAG, STRIKE_DELAY_MAX),
+    EACH(strike, r, 0.0f, RADIUS_MAX),
+    EACH(strike, dmg, 0.0f, HIT_MAX),
+    EACH(shock_mark, x, -WORLD_POS_MAX, WORLD_POS_MAX),
+    EACH(shock_mark, y, -WORLD_POS_MAX, WORLD_POS_MAX),
+    EACH(pickup, x, -WORLD_POS_MAX, WORLD_POS_MAX),
+    EACH(pickup, y, -WORLD_POS_MAX, WORLD_POS_MAX),
+    EACH(pickup, v, 0.0f, MOTE_SPEED_MAX),
+    EACH(pickup, age, 0.0f, RUN_TIME_MAX),
+
+    EACH(night_job, start_x, -WORLD_POS_MAX, WORLD_POS_MAX),
+    EACH(night_job, start_y, -WORLD_POS_MAX, WORLD_POS_MAX),
+    EACH(night_job, aim_x, -WORLD_POS_MAX, WORLD_POS_MAX),
+    EACH(night_job, aim_y, -WORLD_POS_MAX, WORLD_POS_MAX),
+    EACH(night_job, timer, 0.0f, JOB_WAIT_MAX),
+
+    EACH(particle, x, -WORLD_POS_MAX, WORLD_POS_MAX),
+    EACH(particle, y, -WORLD_POS_MAX, WORLD_POS_MAX),
+    EACH(particle, vx, -MOVER_SPEED_MAX, MOVER_SPEED_MAX),
+    EACH(particle, vy, -MOVER_SPEED_MAX, MOVER_SPEED_MAX),
+    EACH(particle, life, -COUNTDOWN_LAG, PARTICLE_LIFE_MAX),
+    EACH(particle, life_max, 0.0f, PARTICLE_LIFE_MAX),
+    EACH(fx_wave, x, -WORLD_POS_MAX, WORLD_POS_MAX),
+    EACH(fx_wave, y, -WORLD_POS_MAX, WORLD_POS_MAX),
+    EACH(fx_wave, r_from, 0.0f, RADIUS_MAX),
+    EACH(fx_wave, r_to, 0.0f, RADIUS_MAX),
+    EACH(fx_wave, age, 0.0f, WAVE_DUR_MAX),
+    EACH(fx_wave, dur, 0.0f, WAVE_DUR_MAX),
+    EACH(fx_wave, delay, 0.0f, WAVE_DELAY_MAX),
+    EACH(popup, x, -WORLD_POS_MAX, WORLD_POS_MAX),
+    EACH(popup, y, -WORLD_POS_MAX, WORLD_POS_MAX),
+    EACH(popup, age, 0.0f, POPUP_LIFE_MAX),
+    EACH(popup, life, 0.0f, POPUP_LIFE_MAX),
+    EACH(dn, x, -WORLD_POS_MAX, WORLD_POS_MAX),
+    EACH(dn, y, -WORLD_POS_MAX, WORLD_POS_MAX),
+    EACH(dn, t, 0.0f, NUMBER_AGE_MAX),
+
+    ROW(creatures.tide_trail_x, -WORLD_POS_MAX, WORLD_POS_MAX),
+    ROW(creatures.tide_trail_y, -WORLD_POS_MAX, WORLD_POS_MAX),
+    ONE(creatures.tide_trail_acc, 0.0f, TRAIL_STEP_MAX),
+    ONE(creatures.crossing_t, -CREATURE_TIMER_MAX, CROSSING_COOLDOWN_MAX),
+    ONE(creatures.orchard_budget, 0.0f, ENEMY_HP_MAX),
+    ONE(creatures.orchard_healed, 0.0f, ENEMY_HP_MAX),
+    ONE(creatures.form_t, -CREATURE_TIMER_MAX, FORMATION_WAIT_MAX),
+    ONE(creatures.form_x, -WORLD_POS_MAX, WORLD_POS_MAX),
+    ONE(creatures.form_y, -WORLD_POS_MAX, WORLD_POS_MAX),
+};
+
+static const char* check_float_ranges(const game_state* g) {
+  const unsigned char* base = (const unsigned char*)g;
+  for (const float_range& r : float_ranges)
+    for (u32 i = 0; i < r.count; i++) {
+      f32 v;
+      std::memcpy(&v, base + r.at + (size_t)i * r.stride, sizeof v);
+      REQUIRE(in_f(v, r.lo, r.hi), r.what);
+    }
+  return nullptr;
+}
+
+static bool world_point(f32 x, f32 y) {
+  return in_f(x, -WORLD_POS_MAX, WORLD_POS_MAX) && in_f(y, -WORLD_POS_MAX, WORLD_POS_MAX);
+}
+
+static bool creature_timer(f32 t) { return in_f(t, -CREATURE_TIMER_MAX, CREATURE_TIMER_MAX); }
+
+// The extension records hold floats only while they belong to their enemy.
+static const char* check_ext_ranges(const game_state* g) {
+  for (u32 i = 0; i < ENEMY_SLOTS; i++) {
+    if (tide_record_held(g, i)) {
+      const enemy_ext_tide& r = g->enemy_ext[i].tide;
+      REQUIRE(creature_timer(r.ext_timer) && creature_timer(r.cord_cd), "tide record timer");
+      REQUIRE(world_point(r.locked_dx, r.locked_dy), "tide record point");
+      REQUIRE(in_f(r.ext_dx, -UNIT_MAX, UNIT_MAX) && in_f(r.ext_dy, -UNIT_MAX, UNIT_MAX), "tide record direction");
+      for (f32 hp : r.part_hp) REQUIRE(in_f(hp, -ENEMY_HP_MAX, ENEMY_HP_MAX), "part hp");
+      for (u32 k = 0; k < r.part_count; k++)
+        REQUIRE(world_point(r.ext_parts[k].x, r.ext_parts[k].y) && in_f(r.ext_parts[k].r, 0.0f, RADIUS_MAX),
+                "part position or radius");
+    }
+    if (root_record_held(g, i)) {
+      const enemy_ext_root& r = g->enemy_ext[i].root;
+      REQUIRE(creature_timer(r.orch_timer) && creature_timer(r.orch_cooldown) && creature_timer(r.orch_aim),
+              "root record timer");
+      REQUIRE(world_point(r.orch_anchor_x, r.orch_anchor_y), "root record point");
+      for (u32 k = 0; k < RUNNER_SEGMENTS; k++)
+        REQUIRE(world_point(r.orch_seg_x[k], r.orch_seg_y[k]), "root record point");
+    }
+  }
+  return nullptr;
+}
+
+// ---- Stats, XP and levels -------------------------------------------------------------------
+
+// Counters of the player that the rules keep small.
+enum : i32 {
+  NOVA_CHARGES_MAX = 2,   // a shard or the meter adds one only below 2
+  NOVA_METER_MAX = 800,   // the meter turns into a charge at 800
+  NOVA_FX_BUDGET_MAX = 300,  // every NOVA sets it to 300
+  // floor(x) - 320 and floor(y) - 260 of a player within PLAYER_POS_MAX.
+  CAMERA_MAX = (i32)PLAYER_POS_MAX + CAMERA_PLAYER_X,
+  // The shifts that take the player WORLD_POS_MAX from the start.
+  ORIGIN_SHIFTS_MAX = (i32)(WORLD_POS_MAX / (f32)ORIGIN_SHIFT),
+  SHAKE_MAX = 10,         // 10 x trauma^2
+};
+enum : u32 {
+  // The largest single drop is a boss's mote of 100; a BROOD's split adds 3
+  // at most but its own type drops none.
+  MOTE_VALUE_MAX = 100,
+  // Levels gained and not yet taken: one level check gains at most
+  // LEVELS_PER_TICK_MAX, and it runs in the tick that leaves PLAYING and in
+  // the ticks of LEVELUP_LEAD before the page opens.
+  LV_PENDING_MAX = LEVELS_PER_TICK_MAX * (LEVELUP_LEAD_TICKS + 1),
+};
+
+// The player's stats, hp_max to greed, amount and revival, lie together.
+static_assert(offsetof(game_state, weapon_slot) - offsetof(game_state, hp_max) == 13 * sizeof(f32) + 2 * sizeof(i32));
+
+// The player's and the weapons' stats are a function of the loadout, the
+// power-up ranks and the light: a restored run must hold exactly what
+// recompute_stats gives for them.
+static const char* check_stats(const game_state* g) {
+  static game_state again;
+  std::memcpy(&again, g, sizeof again);
+  recompute_stats(&again);
+  REQUIRE(std::memcmp(&again.hp_max, &g->hp_max, offsetof(game_state, weapon_slot) - offsetof(game_state, hp_max)) == 0,
+          "stats");
+  for (u32 i = 0; i < WEAPON_SLOTS; i++) {
+    const weapon_slot& a = again.weapon_slot[i];
+    const weapon_slot& w = g->weapon_slot[i];
+    if (w.id == -1) continue;
+    bool same = a.dmg == w.dmg && a.cooldown == w.cooldown && a.speed == w.speed && a.life == w.life &&
+                a.hit_r == w.hit_r && a.interval == w.interval && a.kb == w.kb && a.rehit == w.rehit &&
+                a.range == w.range && a.amount == w.amount && a.pierce == w.pierce && a.box_h == w.box_h &&
+                a.off == w.off;
+    REQUIRE(same, "weapon stats");
+  }
+  return nullptr;
+}
+
+// XP a level check can turn into levels at once, from the current level.
+static f32 xp_reach(u32 level) {
+  f32 sum = 0.0f;
+  for (u32 k = 0; k < LEVELS_PER_TICK_MAX; k++) sum += xp_to_next_level(level + k);
+  return sum;
+}
+
+static const char* check_levels(const game_state* g) {
+  REQUIRE(in_f(g->hp, 0.0f, g->hp_max), "hp");
+  REQUIRE(g->level >= 1, "level");
+  // Below what one level check drains: a tick never collects more.
+  REQUIRE(g->xp >= 0.0f && g->xp < xp_reach(g->level), "xp");
+  // Every pending level was gained from level 1 on.
+  REQUIRE(g->lv_pending < g->level && g->lv_pending <= LV_PENDING_MAX, "lv_pending");
+  REQUIRE(g->charges >= 0 && g->charges <= NOVA_CHARGES_MAX && g->meter >= 0 && g->meter < NOVA_METER_MAX,
+          "NOVA charges or meter");
+  REQUIRE(g->nova_fx_budget >= 0 && g->nova_fx_budget <= NOVA_FX_BUDGET_MAX, "nova_fx_budget");
+  REQUIRE(within(g->cam_x, CAMERA_MAX) && within(g->cam_y, CAMERA_MAX), "camera");
+  REQUIRE(within(g->origin_x, ORIGIN_SHIFTS_MAX) && within(g->origin_y, ORIGIN_SHIFTS_MAX), "origin");
+  REQUIRE(within(g->shake_x, SHAKE_MAX) && within(g->shake_y, SHAKE_MAX), "shake");
+  // Motes hold what defeated enemies dropped; the overflow mote gathers the
+  // rest, at most every drop of the run (and the 400 motes of 1 a benchmark
+  // run starts with).
+  for (u32 i = 0; i < MOTES; i++) REQUIRE(g->mote[i].value <= MOTE_VALUE_MAX, "mote value");
+  REQUIRE((u64)g->mote[MOTES].value <= (u64)MOTE_VALUE_MAX * g->kills + MOTES, "overflow mote value");
+  return nullptr;
+}
+
 const char* run_scene_check(const game_state* g) {
   static const char* (*const checks[])(const game_state*) = {
-      check_run, check_loadout, check_enemies, check_pools, check_director, check_effects, check_creatures,
+      check_floats,  check_run,         check_loadout,     check_enemies,     check_pools, check_director,
+      check_effects, check_creatures,   check_float_ranges, check_ext_ranges, check_stats, check_levels,
   };
   for (auto check : checks)
     if (const char* bad = check(g)) return bad;

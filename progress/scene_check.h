@@ -1,11 +1,18 @@
 // The checks a scene from run.sav must pass before it becomes the live run:
 // every index, count, id and enum within the range its owning system
-// documents, every float finite, and every timer or count that would stall
-// the run when huge within what the rules can set. Seals only prove the file
-// is the one that was written; these prove it holds a run the game can step.
+// documents, every float finite and within the range the rules can give it,
+// the stats equal to what the loadout gives, and every timer or count that
+// would stall the run when huge within what the rules can set. Seals only
+// prove the file is the one that was written; these prove it holds a run the
+// game can step.
 #pragma once
 #include "game/game_state.h"
 
 // nullptr when the run part of g passes, else the name of the first check it
 // fails.
 const char* run_scene_check(const game_state* g);
+
+// nullptr when every float of the run part is finite (of the enemies'
+// extension records, those that belong to their enemy), else the name of the
+// first that is not. The first of run_scene_check's checks.
+const char* run_scene_floats_bad(const game_state* g);

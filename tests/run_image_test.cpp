@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -352,6 +353,42 @@ const refused_row refused_rows[] = {
     {"power-up rank past its maximum", [](game_state* g) { g->snap.power[8] = 2; }, "power-up rank"},
     {"spawn stream stuck at 0", [](game_state* g) { g->spawn_rng = 0; }, "random stream"},
     {"nova_buf far below", [](game_state* g) { g->nova_buf = -100000; }, "nova_buf"},
+
+    // Finite values that no rule makes: within a few ticks they overflow,
+    // stall the clock or queue level-ups without end.
+    {"player vx 1.7e38", [](game_state* g) { g->vx = 1.7e38f; }, "vx"},
+    {"player vx FLT_MAX", [](game_state* g) { g->vx = FLT_MAX; }, "vx"},
+    {"player vy 1.7e38", [](game_state* g) { g->vy = 1.7e38f; }, "vy"},
+    {"player vy FLT_MAX", [](game_state* g) { g->vy = FLT_MAX; }, "vy"},
+    {"run time 3.4e38", [](game_state* g) { g->t = 3.4e38f; }, "t"},
+    {"weapon cooldown -1.8e38", [](game_state* g) { g->weapon_slot[0].cooldown = -1.8e38f; }, "weapon stats"},
+    {"xp 1e30", [](game_state* g) { g->xp = 1e30f; }, "xp"},
+    {"growth 1e30", [](game_state* g) { g->growth = 1e30f; }, "stats"},
+    {"growth 262144", [](game_state* g) { g->growth = 262144.0f; }, "stats"},
+    {"lv_pending 0xFFFFFFFF", [](game_state* g) { g->lv_pending = 0xFFFFFFFFu; }, "lv_pending"},
+    // The same kind of value elsewhere in the run.
+    {"player past the floating origin", [](game_state* g) { g->x = 9000.0f; }, "x"},
+    {"run time past 2^16 s", [](game_state* g) { g->t = 70000.0f; }, "t"},
+    {"night clock past twice the run clock's range", [](game_state* g) { g->tl = 140000.0f; }, "tl"},
+    {"xp of a thousand levels", [](game_state* g) { g->xp = 1e8f; }, "xp"},
+    {"more levels pending than gained", [](game_state* g) { g->lv_pending = g->level; }, "lv_pending"},
+    {"move stat of a faster light", [](game_state* g) { g->move = 300.0f; }, "stats"},
+    {"hp above hp_max", [](game_state* g) { g->hp = g->hp_max + 1.0f; }, "hp"},
+    {"weapon timer of a day", [](game_state* g) { g->weapon_slot[0].cd = 86400.0f; }, "weapon_slot cd"},
+    {"weapon timer far below 0", [](game_state* g) { g->weapon_slot[0].cd = -1e30f; }, "weapon_slot cd"},
+    {"weapon range of 1e12", [](game_state* g) { g->weapon_slot[0].range = 1e12f; }, "weapon stats"},
+    {"enemy at 1e30", [](game_state* g) { set_enemy(g, 5, 1); g->enemy_slot[5].x = 1e30f; }, "enemy_slot x"},
+    {"enemy knock-back 1e38", [](game_state* g) { set_enemy(g, 5, 1); g->enemy_slot[5].kby = -1e38f; },
+     "enemy_slot kby"},
+    {"enemy re-hit timer of an hour", [](game_state* g) { g->enemy_slot[300].imm[2] = 3600.0f; }, "enemy_slot imm[2]"},
+    {"projectile speed 1e38", [](game_state* g) { g->projectile[3].vx = 1e38f; }, "projectile vx"},
+    {"particle life of a day", [](game_state* g) { g->particle[7].life = 86400.0f; }, "particle life"},
+    {"ring radius 1e12", [](game_state* g) { g->fx_ring[2].r_max = 1e12f; }, "fx_ring r_max"},
+    {"mote value past a boss's", [](game_state* g) { g->mote[17].value = 101; g->motes_n += 1; }, "mote value"},
+    {"overflow mote past every drop of the run", [](game_state* g) { g->mote[400].value = 100 * g->kills + 401; },
+     "overflow mote value"},
+    {"origin shifted past the longest walk", [](game_state* g) { g->origin_x = -0x7FFFFFFF - 1; }, "origin"},
+    {"NOVA charges 3", [](game_state* g) { g->charges = 3; }, "NOVA charges or meter"},
 };
 
 TEST(run_image, restore_refuses_a_scene_out_of_range) {
@@ -437,12 +474,11 @@ struct invisible_case {
   u32 ticks;
 };
 
+// Only what a run can hold: the stats stay the loadout's (a restore checks
+// them), and the god override keeps the long runs going.
 void start_at(game_state* g, f32 tl) {
   g->tl = tl;
   g->t = g->run_mode ? tl / 2.0f : tl;
-  g->hp_max = g->hp = 5000.0f;
-  g->regen = 2.0f;
-  g->move = 150.0f;
   g->xp = 400.0f;  // a string of level-up pages first
 }
 void at_0(game_state* g) { start_at(g, 0.0f); }
@@ -551,13 +587,24 @@ TEST_P(night_states, pass_the_scene_checks) {
   auto g = std::make_unique<game_state>();
   replay_start(g.get(), &args);
   g->god = 1;
+  g->no_save = 0;  // the checkpoints are built; nothing is written
+  run_save_init(nullptr);
+  auto restored = std::make_unique<game_state>();
   frame_info frame = {0x5EED5EEDu, 20240101};
   // At least 11000 ticks, and on to 600 ticks past the first ECLIPSE.
-  u32 bosses = 0, after_eclipse = 0;
+  u32 bosses = 0, after_eclipse = 0, checkpoints = 0;
   for (u32 tick = 0; tick < 20000 && (tick < 11000 || after_eclipse < 600) && !HasFailure(); tick++) {
     game_step(g.get(), &frame, wander_keys(tick));
     after_eclipse += g->eclipses_spawned > 0;
     bosses += g->bosses_spawned > 0;
+    // Every checkpoint the game writes itself (level-up and chest pages)
+    // continues.
+    if (g->io_req & IO_CHECKPOINT) {
+      g->io_req = 0;
+      checkpoints++;
+      std::memset(restored.get(), 0, sizeof *restored);
+      EXPECT_EQ(run_image_restore(restored.get()), 0) << "tick " << tick;
+    }
     if (tick % 5 != 0) continue;
     const char* bad = run_scene_check(g.get());
     EXPECT_EQ(bad, nullptr) << "tick " << tick << ": " << bad;
@@ -565,6 +612,7 @@ TEST_P(night_states, pass_the_scene_checks) {
   EXPECT_EQ(g->dawn, 1u);
   EXPECT_GE(after_eclipse, 600u);
   EXPECT_GT(bosses, 0u);
+  EXPECT_GT(checkpoints, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(run_image, night_states, testing::Values(0u, 1u, 2u, 3u, 4u));

@@ -2,12 +2,15 @@
 // meta.txt texts of a few records, settings.rumble files of each level,
 // settings.audio files of a few value sets and one of the older version, the
 // first two as checksum inputs, status records as the audio helper sends
-// them, the helper's input around its edges, debug keys of each kind; run
-// scenes from real nights with their spans, and last_run.rec files of those
-// runs. Usage: fuzz_seeds OUT_DIR
+// them, the helper's input around its edges, debug keys of each kind; each
+// real checkpoint of run_checkpoints.h as it is and with one field changed,
+// and last_run.rec files of real nights. Usage: fuzz_seeds OUT_DIR
+#include <cfloat>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 
 #include "audio/audio_settings.h"
@@ -20,6 +23,7 @@
 #include "progress/meta_progress.h"
 #include "progress/run_record.h"
 #include "progress/run_save.h"
+#include "tests/fuzz/run_checkpoints.h"
 
 static int put(const std::string& path, const std::string& bytes) {
   FILE* f = std::fopen(path.c_str(), "wb");
@@ -45,28 +49,48 @@ static std::string meta_text(const meta_progress& m) {
   return std::string(buf, len);
 }
 
-// A player who moves, anchors, fires NOVAs and takes offers and chests.
-static uint32_t keys_of(uint32_t t) {
-  static const uint32_t dirs[4] = {KEY_BIT_RIGHT, KEY_BIT_DOWN | KEY_BIT_LEFT, KEY_BIT_UP, KEY_BIT_LEFT | KEY_BIT_B};
-  uint32_t down = dirs[(t / 17) % 4];
-  uint32_t pressed = t % 7 == 3 ? (uint32_t)KEY_BIT_A : t % 29 == 11 ? (uint32_t)KEY_BIT_X : 0u;
-  return key_word((key_mask)(down | pressed), (key_mask)pressed);
-}
-
-// The run_image input of a record: its scene, night, NEW GAME + and no-NOVA
-// clear, and the recorder's spans.
-static std::string scene_seed(const game_state* g) {
-  std::string s((const char*)g + GAME_RUN_PART_AT, GAME_RUN_PART_SIZE);
-  s += (char)g->stage;
-  s += (char)g->ng_plus;
-  s += (char)g->no_nova_clear;
-  const input_recorder* r = input_recorder_get();
-  s.append((const char*)r->spans, (size_t)r->count * sizeof(input_span));
+// A run_image patch of len bytes at the game_state offset field_at.
+static std::string patch(size_t field_at, const void* bytes, uint32_t len) {
+  uint32_t off = (uint32_t)(field_at - GAME_RUN_PART_AT);
+  std::string s(1, (char)(len - 1));
+  s += (char)off;
+  s += (char)(off >> 8);
+  s += (char)(off >> 16);
+  s.append((const char*)bytes, len);
   return s;
 }
 
-// Nights played from a few points of their clocks: the start, THE WARDEN,
-// a crossing, a boss, dawn and its ECLIPSE.
+// The run_image input that patches one scene field of checkpoint k.
+static std::string patch_seed(uint32_t k, size_t field_at, const void* bytes, uint32_t len) {
+  return std::string(1, (char)k) + patch(field_at, bytes, len);
+}
+
+// Every checkpoint as it is, and a few with one field at the edge of its
+// range or beyond it (vy = FLT_MAX overflowed the player's position before
+// the restore checked ranges).
+static void checkpoint_seeds(const std::string& out) {
+  std::vector<std::string> images;
+  make_checkpoints(&images);
+  for (uint32_t k = 0; k < images.size(); k++)
+    put(out + "/run_image/checkpoint_" + std::to_string(k), std::string(1, (char)k));
+  const float flt_max = FLT_MAX, edge_x = 4095.0f, far_cd = 4.5f, low_cd = -1.0f;
+  const uint32_t pending = 2;
+  put(out + "/run_image/vy_flt_max", patch_seed(0, offsetof(game_state, vy), &flt_max, 4));
+  put(out + "/run_image/x_at_the_edge", patch_seed(3, offsetof(game_state, x), &edge_x, 4));
+  put(out + "/run_image/cooldown_timer", patch_seed(2, offsetof(game_state, weapon_slot[0].cd), &far_cd, 4));
+  put(out + "/run_image/cooldown_timer_low", patch_seed(5, offsetof(game_state, weapon_slot[0].cd), &low_cd, 4));
+  put(out + "/run_image/levels_pending", patch_seed(4, offsetof(game_state, lv_pending), &pending, 4));
+  // Several fields at once, so that inputs of a few patches are in reach
+  // from the start.
+  const float x = -4000.0f, vx = 120.0f, cd = 0.5f, enemy_vx = -300.0f;
+  put(out + "/run_image/four_fields", patch_seed(9, offsetof(game_state, x), &x, 4) +
+                                          patch(offsetof(game_state, vx), &vx, 4) +
+                                          patch(offsetof(game_state, weapon_slot[0].cd), &cd, 4) +
+                                          patch(offsetof(game_state, enemy_slot[0].vx), &enemy_vx, 4));
+}
+
+// last_run.rec of nights played from a few points of their clocks: the
+// start, THE WARDEN, a crossing, a boss, dawn and its ECLIPSE.
 static int run_seeds(const std::string& out) {
   struct seed_run {
     uint32_t seed, light, mode, night;
@@ -89,10 +113,9 @@ static int run_seeds(const std::string& out) {
     g.xp = 60.0f;
     frame_info frame = {r.seed, 20240101};
     for (uint32_t t = 0; t < r.ticks; t++) {
-      game_step(&g, &frame, keys_of(t));
+      game_step(&g, &frame, checkpoint_keys(t));
       if (t == r.ticks / 2) record_resume_marker();  // as a continued run has
     }
-    put(out + "/run_image/night_" + std::to_string(k), scene_seed(&g));
     run_save_init(scratch.c_str());
     if (write_run_record(&g) != 0) return 1;
     std::string rec = slurp(scratch + "/last_run.rec");
@@ -250,5 +273,6 @@ int main(int argc, char** argv) {
     put(out + "/debug_query/key_" + std::to_string(k++), b);
   }
   if (run_seeds(out) != 0) return 1;
+  checkpoint_seeds(out);
   return 0;
 }

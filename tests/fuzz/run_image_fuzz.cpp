@@ -1,13 +1,17 @@
-// run.sav scene: any scene, with its night, NEW GAME + and no-NOVA clear and
-// any input spans, is built and sealed as a checkpoint would be; the checks
-// then refuse it, leaving the live record as it was, or the run is restored
-// and steps 100 ticks without a fault, still within the checks.
+// run.sav restore: a real checkpoint with a few scene fields patched, written
+// again by the game's own writer (so the header agrees and both seals hold).
+// The restore either refuses it, leaving the live record as it was, or the
+// run goes on for 3,000 ticks: every float of the run stays finite, the run
+// clock advances on every tick it plays, and the live run passes the checks
+// a restored scene must pass.
 //
-// Input: the 167,024 scene bytes, 3 bytes (night, NEW GAME +, no-NOVA
-// clear), then 6-byte spans.
+// Input: one byte picks the checkpoint (run_checkpoints.h); then patches of
+// {u8 length code, u24 scene offset, 1..8 bytes}, at most PATCHES_MAX.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "game/game_flow.h"
 #include "game/game_step.h"
@@ -16,67 +20,114 @@
 #include "progress/run_save.h"
 #include "progress/scene_check.h"
 #include "tests/fuzz/fuzz_check.h"
+#include "tests/fuzz/run_checkpoints.h"
 
-static const uint32_t EXTRA_BYTES = 3, STEPS = 100;
+enum : uint32_t {
+  PATCHES_MAX = 8, PATCH_HEAD = 4, PATCH_BYTES_MAX = 8,
+  STEPS = 3000,
+  FLOATS_EVERY = 50,   // ticks between two looks at every float
+  SCENE_EVERY = 500,   // ticks between two full scene checks
+};
 
+static std::vector<std::string> checkpoints;
 static game_state title;  // a record on the title, as CONTINUE finds it
-static game_state source;
+static game_state patched;
 static game_state live;
 static input_span spans[INPUT_SPANS_MAX];
 
 static unsigned char* run_part(game_state* g) { return (unsigned char*)g + GAME_RUN_PART_AT; }
 
-// A player who moves, anchors, fires NOVAs and takes offers and chests.
-static uint32_t keys_of(uint32_t t) {
-  static const uint32_t dirs[4] = {KEY_BIT_RIGHT, KEY_BIT_DOWN | KEY_BIT_LEFT, KEY_BIT_UP, KEY_BIT_LEFT | KEY_BIT_B};
-  uint32_t down = dirs[(t / 17) % 4];
-  uint32_t pressed = t % 7 == 3 ? (uint32_t)KEY_BIT_A : t % 29 == 11 ? (uint32_t)KEY_BIT_X : 0u;
-  return key_word((key_mask)(down | pressed), (key_mask)pressed);
+static uint32_t get_u16(const std::string& s, size_t at) {
+  return (uint32_t)(unsigned char)s[at] | (uint32_t)(unsigned char)s[at + 1] << 8;
+}
+
+// The checkpoint's run as the writer had it, with the patches applied, built
+// into the image again.
+static void write_patched(const std::string& image, const uint8_t* data, size_t size) {
+  run_save_header h;
+  std::memcpy(&h, image.data(), sizeof h);
+  std::memcpy(&patched, &title, sizeof patched);
+  std::memcpy(run_part(&patched), image.data() + RUN_HEADER_SIZE, RUN_SCENE_SIZE);
+  patched.stage = (h.sav_packed >> 8) & 0xFF;
+  patched.ng_plus = (h.sav_packed >> 16) & 0xFF;
+  patched.no_nova_clear = h.sav_packed >> 24;
+  if (h.sav_version < 4) patched.no_nova_clear = patched.cleared != 0 && patched.novas == 0;
+
+  size_t at = 1;
+  for (uint32_t k = 0; k < PATCHES_MAX && at + PATCH_HEAD <= size; k++) {
+    uint32_t len = 1 + data[at] % PATCH_BYTES_MAX;
+    uint32_t off = (data[at + 1] | data[at + 2] << 8 | (uint32_t)data[at + 3] << 16) % RUN_SCENE_SIZE;
+    at += PATCH_HEAD;
+    if (len > size - at) len = (uint32_t)(size - at);
+    if (len > RUN_SCENE_SIZE - off) len = RUN_SCENE_SIZE - off;
+    std::memcpy(run_part(&patched) + off, data + at, len);
+    at += len;
+  }
+
+  uint32_t n = h.sav_rec_runs;
+  for (uint32_t i = 0; i < n; i++) {
+    size_t p = RUN_SPANS_AT + INPUT_SPAN_BYTES * i;
+    spans[i] = input_span{(u16)get_u16(image, p), (u16)get_u16(image, p + 2), (u16)get_u16(image, p + 4)};
+  }
+  input_recorder_restore(patched.seed, &patched.snap, patched.stage, patched.ng_plus, spans, n);
+  run_save_init(nullptr);
+  run_image_build(&patched);
+  run_image_seal();
+}
+
+static void require_floats_finite(uint32_t tick) {
+  const char* bad = run_scene_floats_bad(&live);
+  if (bad) std::fprintf(stderr, "after %u ticks: %s is not finite\n", (unsigned)tick, bad);
+  FUZZ_CHECK(bad == nullptr);
+}
+
+static void require_scene(uint32_t tick) {
+  const char* bad = run_scene_check(&live);
+  if (bad) std::fprintf(stderr, "after %u ticks: %s\n", (unsigned)tick, bad);
+  FUZZ_CHECK(bad == nullptr);
+}
+
+// A tick that starts and ends in plain play, with no hit-stop on either side,
+// moves the run clock.
+static bool plays(const game_state* g) {
+  return g->screen == SCREEN_RUN && g->overlay == OVERLAY_NONE && g->rmode == RMODE_PLAYING && g->hitstop == 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool ready = false;
-  if (!ready) {
+  if (checkpoints.empty()) {
     if (!std::freopen("/dev/null", "w", stdout)) return 0;  // the checks say why they refuse
+    make_checkpoints(&checkpoints);
     game_init(&title, nullptr, START_NO_SAVE);
-    ready = true;
   }
-  if (size < RUN_SCENE_SIZE + EXTRA_BYTES) return 0;
-  size_t n = (size - RUN_SCENE_SIZE - EXTRA_BYTES) / sizeof(input_span);
-  if (n > INPUT_SPANS_MAX) n = INPUT_SPANS_MAX;
-
-  // The mutated run, checkpointed as the game would.
-  std::memcpy(&source, &title, sizeof source);
-  std::memcpy(run_part(&source), data, RUN_SCENE_SIZE);
-  source.stage = data[RUN_SCENE_SIZE];
-  source.ng_plus = data[RUN_SCENE_SIZE + 1];
-  source.no_nova_clear = data[RUN_SCENE_SIZE + 2];
-  std::memcpy(spans, data + RUN_SCENE_SIZE + EXTRA_BYTES, n * sizeof(input_span));
-  input_recorder_restore(source.seed, &source.snap, source.stage, source.ng_plus, spans, (u32)n);
-  run_save_init(nullptr);
-  run_image_build(&source);
-  run_image_seal();
-  run_save_header h;
-  int check = run_image_check(run_save.size, &h);
-  FUZZ_CHECK(check == RUN_IMAGE_VALID || check == RUN_IMAGE_DAMAGED);  // damaged: a header value out of range
+  if (size < 1) return 0;
+  write_patched(checkpoints[data[0] % checkpoints.size()], data, size);
 
   std::memcpy(&live, &title, sizeof live);
   if (run_image_restore(&live) != 0) {
     FUZZ_CHECK(std::memcmp(run_part(&live), run_part(&title), RUN_SCENE_SIZE) == 0);
     return 0;
   }
-  FUZZ_CHECK(check == RUN_IMAGE_VALID);
-  FUZZ_CHECK(std::memcmp(run_part(&live), data, RUN_SCENE_SIZE) == 0);
-  FUZZ_CHECK(run_scene_check(&live) == nullptr);
+  FUZZ_CHECK(std::memcmp(run_part(&live), run_part(&patched), RUN_SCENE_SIZE) == 0);
+  require_scene(0);
 
   live.screen = SCREEN_RUN;
   live.overlay = OVERLAY_NONE;
   frame_info frame = {0x5EED5EEDu, 20240101};
-  for (uint32_t t = 0; t < STEPS; t++) game_step(&live, &frame, keys_of(t));
+  for (uint32_t t = 0; t < STEPS && live.screen == SCREEN_RUN; t++) {
+    const bool played = plays(&live);
+    const f32 before = live.t;
+    game_step(&live, &frame, checkpoint_keys(t));
+    if (played && plays(&live)) {
+      if (!(live.t > before)) std::fprintf(stderr, "tick %u: run time stands at %g\n", (unsigned)t, (double)before);
+      FUZZ_CHECK(live.t > before);
+    }
+    if (live.screen != SCREEN_RUN) break;
+    if ((t + 1) % FLOATS_EVERY == 0) require_floats_finite(t + 1);
+    if ((t + 1) % SCENE_EVERY == 0) require_scene(t + 1);
+  }
   if (live.screen == SCREEN_RUN) {
-    const char* bad = run_scene_check(&live);
-    if (bad) std::fprintf(stderr, "after %u ticks: %s\n", (unsigned)STEPS, bad);
-    FUZZ_CHECK(bad == nullptr);
+    require_floats_finite(STEPS);
+    require_scene(STEPS);
   }
   return 0;
 }

@@ -1,0 +1,61 @@
+// Real run.sav checkpoints for the run_image target and its seeds: nights 0,
+// 2 and 4 played by a scripted player, each from the start of its clock and
+// from later in it (its boss, dawn and the ECLIPSE), with the image the
+// game's own writer builds at a few ticks of each. Deterministic, so the
+// target and fuzz_seeds make the same list.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/game_flow.h"
+#include "game/game_step.h"
+#include "progress/input_log.h"
+#include "progress/run_image.h"
+#include "progress/run_save.h"
+
+// A player who moves, anchors, fires NOVAs and takes offers and chests.
+inline uint32_t checkpoint_keys(uint32_t t) {
+  static const uint32_t dirs[4] = {KEY_BIT_RIGHT, KEY_BIT_DOWN | KEY_BIT_LEFT, KEY_BIT_UP, KEY_BIT_LEFT | KEY_BIT_B};
+  uint32_t down = dirs[(t / 17) % 4];
+  uint32_t pressed = t % 7 == 3 ? (uint32_t)KEY_BIT_A : t % 29 == 11 ? (uint32_t)KEY_BIT_X : 0u;
+  return key_word((key_mask)(down | pressed), (key_mask)pressed);
+}
+
+struct checkpoint_run {
+  uint32_t seed, light, mode, night;
+  float clock;  // where the night clock starts
+  uint32_t at[3];  // ticks after which the image is taken
+};
+
+inline const checkpoint_run checkpoint_runs[] = {
+    {0xC0FFEEu, 0, RUN_STANDARD, 0, 0.0f, {240, 900, 1500}},
+    {0x51DEu, 2, RUN_QUICK, 0, 580.0f, {300, 900, 1500}},
+    {31337u, 1, RUN_STANDARD, 2, 0.0f, {240, 900, 1500}},
+    {9001u, 1, RUN_STANDARD, 2, 885.0f, {300, 900, 1500}},
+    {0xFACEu, 3, RUN_QUICK, 4, 0.0f, {240, 900, 1500}},
+    {77u, 0, RUN_STANDARD, 4, 592.0f, {300, 900, 1500}},
+};
+
+// Appends every checkpoint's run.sav bytes to out. Uses the image buffer and
+// the recorder; saving stays off.
+inline void make_checkpoints(std::vector<std::string>* out) {
+  static game_state g;
+  for (const checkpoint_run& r : checkpoint_runs) {
+    game_init(&g, nullptr, START_NO_SAVE);
+    g.start_flags |= START_ALL_NIGHTS;
+    start_run_from_charsel(&g, r.seed, r.light, r.mode, r.night);
+    g.god = 1;  // the player lives to the later ticks; god is not saved
+    g.tl = r.clock;
+    g.t = r.mode == RUN_QUICK ? r.clock / 2.0f : r.clock;
+    frame_info frame = {r.seed, 20240101};
+    uint32_t t = 0;
+    for (uint32_t at : r.at) {
+      for (; t < at; t++) game_step(&g, &frame, checkpoint_keys(t));
+      run_save_init(nullptr);
+      run_image_build(&g);
+      run_image_seal();
+      out->push_back(std::string((const char*)run_image_bytes(), run_save.size));
+    }
+  }
+}
