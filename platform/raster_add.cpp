@@ -392,7 +392,7 @@ void glow(u32 colour, f32 cx, f32 cy, f32 r, f32 k) {
 // The rule for one pixel: each channel of the scaled colour c times the mask
 // byte m, shifted down by 8. Both factors are bytes, so every product fits
 // 16 bits and the vector forms multiply in 16-bit lanes.
-static inline u32 disc_term(u32 m, u32 c) {
+__attribute__((always_inline)) static inline u32 disc_term(u32 m, u32 c) {
   return (((m * ((c >> 16) & 255u)) >> 8) << 16) | (((m * ((c >> 8) & 255u)) >> 8) << 8) |
          ((m * (c & 255u)) >> 8);
 }
@@ -530,16 +530,14 @@ __attribute__((always_inline)) static inline void disc_apply(i32 radius, u32 col
 
   if (radius <= DISC_PAD_MAX_RADIUS && left >= 0 && topy >= RASTER_HUD_ROWS &&
       left + t->padded_stride[radius] <= RASTER_W && iy + radius - 1 < RASTER_H) {
-    // Fully visible small disc: whole groups of four, padding adds nothing.
+    // Fully visible small disc: every padded row whole, in groups of four.
+    // Zero entries (past a row's half extent and in the padding) add
+    // nothing, and running over them costs less than finding each row's
+    // groups.
     i32 stride = t->padded_stride[radius];
     const u8* m = t->padded + t->padded_offset[radius];
     u32* d = raster_target + topy * RASTER_W + left;
-    for (i32 row = 0; row < n; ++row, m += stride, d += RASTER_W) {
-      i32 e = extent[row];
-      if (e < 0) continue;
-      i32 g0 = ((radius - 1 - e) >> 2) << 2, g1 = (((radius - 1 + e) >> 2) + 1) << 2;
-      disc_span(d + g0, m + g0, g1 - g0, c, subtract);
-    }
+    for (i32 row = 0; row < n; ++row, m += stride, d += RASTER_W) disc_span(d, m, stride, c, subtract);
     raster_ops += (u32)t->nonzero[radius];
     return;
   }
