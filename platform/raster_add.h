@@ -8,16 +8,16 @@
 enum {
   DISC_MAX_RADIUS = 32,
   DISC_PAD_MAX_RADIUS = 16,
-  DISC_MASK_BYTES = 43680,    // sum of (2R - 1)^2 for R = 1..32
-  DISC_PADDED_BYTES = 5952,   // sum of (2R - 1) x pad4(2R - 1) for R = 1..16
-  RING_MAX_STEPS = 1 << 18,   // bound of the steps around one ring
-  RING_DOTTED_MAX = 1 << 13,  // bound of the squares of a dotted ring
-  LINE_MAX_SPAN = 2048,       // longer lines keep their ends and get sparser
-  RING_MIN_STEPS = 24,        // the fewest steps round a ring
-  RING_TABLE_MAX_STEPS = 1024,     // rings of up to this many steps read their sines from tables
-  RING_TABLE_FLOATS = 1049048,     // 2 x (24 + 25 + ... + 1024): a cosine and a sine a step
-  ADD_CIRCLE_MAX_R = 40,      // largest one-pixel additive circle
-  ADD_CIRCLE_OFFSETS = 5168,  // offsets of all its rings 1..40
+  DISC_MASK_BYTES = 43680,        // sum of (2R - 1)^2 for R = 1..32
+  DISC_PADDED_BYTES = 5952,       // sum of (2R - 1) x pad4(2R - 1) for R = 1..16
+  RING_MAX_STEPS = 1 << 18,       // bound of the steps around one ring
+  RING_DOTTED_MAX = 1 << 13,      // bound of the squares of a dotted ring
+  LINE_MAX_SPAN = 2048,           // longer lines keep their ends and get sparser
+  RING_MIN_STEPS = 24,            // the fewest steps round a ring
+  RING_TABLE_MAX_STEPS = 1024,    // rings of up to this many steps read stored sines
+  RING_TABLE_FLOATS = 1049048,    // 2 x (24 + 25 + ... + 1024): a cosine and a sine a step
+  ADD_CIRCLE_MAX_R = 40,          // largest one-pixel additive circle
+  ADD_CIRCLE_OFFSETS = 5168,      // offsets of its rings 1..40
 };
 
 // Precomputed disc falloff: mask of radius R is (2R - 1)^2 bytes centred on
