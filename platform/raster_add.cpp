@@ -1,6 +1,6 @@
 // Additive and darkening primitives. Sections: saturating byte arithmetic;
-// float helpers; disc masks; pixel and square; glow; disc stamp and shade;
-// line; rings; self-tests.
+// float helpers; tables (disc masks, ring sines, circle offsets); pixel and
+// square; glow; disc kernel; disc stamp and shade; line; rings; self-tests.
 #include "platform/raster_add.h"
 
 #include <cmath>
@@ -24,8 +24,6 @@ typedef float v4f __attribute__((vector_size(16)));
 typedef int32_t v4i __attribute__((vector_size(16)));
 typedef uint32_t v4u __attribute__((vector_size(16)));
 typedef uint8_t v16b __attribute__((vector_size(16)));
-
-disc_mask_table disc_masks;
 
 static constexpr u32 disc_mask_total() {
   u32 n = 0;
@@ -115,10 +113,16 @@ static inline bool finite4(f32 a, f32 b, f32 c, f32 d) {
   return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d);
 }
 
+// floor(v) clamped to lo..hi, whose magnitudes stay below 2^31. ARMv7 has no
+// float rounding instruction, so floorf is a library call there; truncation
+// and one compare give the same integer: the truncation of an f32 is an f32
+// itself (a whole float needs no fraction bits), so converting it back is
+// exact, and it lies above v exactly when v had a negative fraction.
 static inline i32 floor_clamped(f32 v, f32 lo, f32 hi) {
   if (!(v >= lo)) return (i32)lo;
   if (v > hi) return (i32)hi;
-  return (i32)floorf(v);
+  i32 t = (i32)v;
+  return (f32)t > v ? t - 1 : t;
 }
 
 static inline i32 trunc_clamped(f32 v, f32 lo, f32 hi) {
@@ -146,11 +150,13 @@ static inline bool in_play_area(i32 x, i32 y) {
 }
 
 // ---------------------------------------------------------------------------
-// Disc masks
+// Tables
 
-void raster_init_tables() {
-  disc_mask_table* t = &disc_masks;
-  if (t->built) return;
+disc_mask_table disc_masks;
+ring_trig_table ring_trig;
+add_circle_table add_circle_rings;
+
+static void build_disc_masks(disc_mask_table* t) {
   u32 off = 0, poff = 0;
   for (i32 r = 1; r <= DISC_MAX_RADIUS; ++r) {
     i32 n = 2 * r - 1;
@@ -184,7 +190,72 @@ void raster_init_tables() {
       poff += (u32)(n * stride);
     }
   }
-  t->built = 1;
+}
+
+static constexpr u32 ring_trig_total() {
+  u32 n = 0;
+  for (u32 steps = RING_MIN_STEPS; steps <= RING_TABLE_MAX_STEPS; ++steps) n += 2 * steps;
+  return n;
+}
+static_assert(ring_trig_total() == RING_TABLE_FLOATS, "ring sine storage");
+
+// The angle of step s of a ring whose steps are da apart. The tables and the
+// rings beyond them share it, so both hold the same bits.
+static inline f32 ring_angle(i32 s, f32 da) { return (f32)s * da; }
+static inline f32 ring_step_angle(i32 steps) { return 6.2831855f / (f32)steps; }
+
+static void build_ring_trig(ring_trig_table* t) {
+  u32 off = 0;
+  for (i32 steps = RING_MIN_STEPS; steps <= RING_TABLE_MAX_STEPS; ++steps) {
+    t->offset[steps] = off;
+    f32 da = ring_step_angle(steps);
+    for (i32 s = 0; s < steps; ++s) {
+      f32 a = ring_angle(s, da);
+      t->value[off + (u32)s] = fast_cos(a);
+      t->value[off + (u32)(steps + s)] = fast_sin(a);
+    }
+    off += 2u * (u32)steps;
+  }
+}
+
+// Ring k holds (k - 0.5)^2 <= d^2 < (k + 0.5)^2, compared as 4 d^2 against
+// (2k -+ 1)^2 so that no rounding enters.
+static constexpr bool on_circle_ring(i32 k, i32 dx, i32 dy) {
+  i32 q = 4 * (dx * dx + dy * dy);
+  return q >= (2 * k - 1) * (2 * k - 1) && q < (2 * k + 1) * (2 * k + 1);
+}
+
+static constexpr i32 add_circle_total() {
+  i32 n = 0;
+  for (i32 k = 1; k <= ADD_CIRCLE_MAX_R; ++k)
+    for (i32 dy = -k; dy <= k; ++dy)
+      for (i32 dx = -k; dx <= k; ++dx) n += on_circle_ring(k, dx, dy) ? 1 : 0;
+  return n;
+}
+static_assert(add_circle_total() == ADD_CIRCLE_OFFSETS, "circle offset storage");
+
+static void build_add_circle(add_circle_table* t) {
+  i32 n = 0;
+  for (i32 k = 1; k <= ADD_CIRCLE_MAX_R; ++k) {
+    t->start[k] = (u16)n;
+    for (i32 dy = -k; dy <= k; ++dy)
+      for (i32 dx = -k; dx <= k; ++dx) {
+        if (!on_circle_ring(k, dx, dy)) continue;
+        t->dx[n] = (i8)dx;
+        t->dy[n] = (i8)dy;
+        ++n;
+      }
+  }
+  t->start[0] = 0;
+  t->start[ADD_CIRCLE_MAX_R + 1] = (u16)n;
+}
+
+void raster_init_tables() {
+  if (disc_masks.built) return;
+  build_disc_masks(&disc_masks);
+  build_ring_trig(&ring_trig);
+  build_add_circle(&add_circle_rings);
+  disc_masks.built = 1;
 }
 
 // ---------------------------------------------------------------------------
@@ -225,14 +296,17 @@ void add_square(i32 x, i32 y, i32 size, u32 colour) {
 // GCC keeps f32 vector-extension code on the scalar VFP unit for ARMv7 (NEON
 // flushes denormals to zero, which IEEE code must not), so the handheld's
 // kernel is written in NEON intrinsics, with separate multiplies and adds.
+// Its float compares (vcgtq_f32, vcltq_f32) are such vector-extension code
+// in GCC's arm_neon.h and would go lane by lane through the VFP flags, so the
+// kernel has none: a pixel with t <= 0 gets t = 0 and so adds 0, and the
+// conversion to unsigned saturates (NaN and negatives give 0) before the
+// minimum caps a channel at 255, as channel_from_float does.
 // The flushing cannot change a pixel here: the vector path's bounds on r, cx
-// and cy keep dx, t and t * t zero or normal, and a colour value below the
-// smallest normal float truncates to channel 0 whether flushed or not.
+// and cy keep dx, t and t * t zero or normal (t = 1 - x is 0 or at least
+// 2^-24), and a colour value below the smallest normal float truncates to
+// channel 0 whether flushed or not.
 static inline uint32x4_t glow_channel4(float32x4_t v) {
-  const float32x4_t zero = vdupq_n_f32(0.0f), top = vdupq_n_f32(255.0f);
-  v = vbslq_f32(vcgtq_f32(v, zero), v, zero);  // NaN and <= 0 give 0
-  v = vbslq_f32(vcltq_f32(v, top), v, top);
-  return vreinterpretq_u32_s32(vcvtq_s32_f32(v));  // truncates, as the scalar cast
+  return vminq_u32(vcvtq_u32_f32(v), vdupq_n_u32(255u));
 }
 
 static inline void glow_4px(u32* d, i32 px, f32 cx, f32 dy2, f32 q, f32 crk, f32 cgk, f32 cbk) {
@@ -241,12 +315,12 @@ static inline void glow_4px(u32* d, i32 px, f32 cx, f32 dy2, f32 q, f32 crk, f32
   float32x4_t dx = vsubq_f32(vaddq_f32(fx, vdupq_n_f32(0.5f)), vdupq_n_f32(cx));
   float32x4_t d2 = vaddq_f32(vmulq_f32(dx, dx), vdupq_n_f32(dy2));
   float32x4_t t = vsubq_f32(vdupq_n_f32(1.0f), vmulq_f32(d2, vdupq_n_f32(q)));
-  uint32x4_t live = vcgtq_f32(t, vdupq_n_f32(0.0f));
+  t = vmaxq_f32(t, vdupq_n_f32(0.0f));
   float32x4_t t2 = vmulq_f32(t, t);
-  uint32x4_t add = vorrq_u32(vorrq_u32(vshlq_n_u32(glow_channel4(vmulq_f32(vdupq_n_f32(crk), t2)), 16),
-                                       vshlq_n_u32(glow_channel4(vmulq_f32(vdupq_n_f32(cgk), t2)), 8)),
-                             glow_channel4(vmulq_f32(vdupq_n_f32(cbk), t2)));
-  sat_add_4px(d, (v4u)vandq_u32(add, live));
+  uint32x4_t add = vsliq_n_u32(glow_channel4(vmulq_f32(vdupq_n_f32(cbk), t2)),
+                               glow_channel4(vmulq_f32(vdupq_n_f32(cgk), t2)), 8);
+  add = vorrq_u32(add, vshlq_n_u32(glow_channel4(vmulq_f32(vdupq_n_f32(crk), t2)), 16));
+  sat_add_4px(d, (v4u)add);
 }
 #else
 static inline void glow_4px(u32* d, i32 px, f32 cx, f32 dy2, f32 q, f32 crk, f32 cgk, f32 cbk) {
@@ -313,9 +387,121 @@ void glow(u32 colour, f32 cx, f32 cy, f32 r, f32 k) {
 }
 
 // ---------------------------------------------------------------------------
+// Disc kernel
+
+// The rule for one pixel: each channel of the scaled colour c times the mask
+// byte m, shifted down by 8. Both factors are bytes, so every product fits
+// 16 bits and the vector forms multiply in 16-bit lanes.
+__attribute__((always_inline)) static inline u32 disc_term(u32 m, u32 c) {
+  return (((m * ((c >> 16) & 255u)) >> 8) << 16) | (((m * ((c >> 8) & 255u)) >> 8) << 8) |
+         ((m * (c & 255u)) >> 8);
+}
+
+void disc_span_scalar(u32* d, const u8* m, i32 n, u32 c, int subtract) {
+  for (i32 i = 0; i < n; ++i) {
+    u32 term = disc_term(m[i], c);
+    d[i] = subtract ? raster_sat_sub8(d[i], term) : raster_sat_add8(d[i], term);
+  }
+}
+
+// disc_colour holds c once per stamp in the lanes disc_terms4 multiplies
+// with; disc_terms4 makes the terms of the four pixels whose mask bytes start
+// at m, one byte each in pixel order (blue, green, red, 0).
+#if defined(__SSE2__)
+typedef __m128i disc_colour;
+
+static inline disc_colour disc_colour_lanes(u32 c) {
+  __m128i v = _mm_unpacklo_epi8(_mm_setzero_si128(), _mm_cvtsi32_si128((int)(c & 0xFFFFFFu)));
+  return _mm_unpacklo_epi64(v, v);  // (blue, green, red, 0) << 8, twice, in 16-bit lanes
+}
+
+// SSE2 has no byte multiply: each mask byte is spread over its pixel's four
+// bytes and widened to 16 bits, so the high half of its product with c << 8
+// is (m x c) >> 8.
+static inline __m128i disc_terms4(const u8* m, disc_colour cv) {
+  u32 w;
+  memcpy(&w, m, 4);
+  __m128i x = _mm_cvtsi32_si128((int)w);
+  x = _mm_unpacklo_epi8(x, x);
+  x = _mm_unpacklo_epi16(x, x);  // m0 x 4, m1 x 4, m2 x 4, m3 x 4
+  const __m128i zero = _mm_setzero_si128();
+  __m128i lo = _mm_mulhi_epu16(_mm_unpacklo_epi8(x, zero), cv);
+  __m128i hi = _mm_mulhi_epu16(_mm_unpackhi_epi8(x, zero), cv);
+  return _mm_packus_epi16(lo, hi);
+}
+
+static inline void disc_add4(u32* d, __m128i terms) {
+  __m128i p = _mm_loadu_si128((const __m128i*)d);
+  _mm_storeu_si128((__m128i*)d, _mm_adds_epu8(p, terms));
+}
+
+static inline void disc_sub4(u32* d, __m128i terms) {
+  __m128i p = _mm_loadu_si128((const __m128i*)d);
+  _mm_storeu_si128((__m128i*)d, _mm_subs_epu8(p, terms));
+}
+#elif defined(__ARM_NEON)
+typedef uint8x8_t disc_colour;
+
+static inline disc_colour disc_colour_lanes(u32 c) {
+  return vreinterpret_u8_u32(vdup_n_u32(c & 0xFFFFFFu));  // blue, green, red, 0, twice
+}
+
+// One load brings the four mask bytes, two table lookups spread each over
+// its pixel's four bytes, the widening byte multiply keeps the full 16-bit
+// products, and one unzip gathers their high bytes, the terms. The load
+// names no alignment, so an unpadded mask row may start anywhere.
+static inline uint8x16_t disc_terms4(const u8* m, disc_colour cv) {
+  static const uint8_t spread_lo[8] = {0, 0, 0, 0, 1, 1, 1, 1};
+  static const uint8_t spread_hi[8] = {2, 2, 2, 2, 3, 3, 3, 3};
+  uint8x8_t mv = vreinterpret_u8_u32(vld1_dup_u32((const uint32_t*)(const void*)m));
+  uint16x8_t lo = vmull_u8(vtbl1_u8(mv, vld1_u8(spread_lo)), cv);
+  uint16x8_t hi = vmull_u8(vtbl1_u8(mv, vld1_u8(spread_hi)), cv);
+  return vuzpq_u8(vreinterpretq_u8_u16(lo), vreinterpretq_u8_u16(hi)).val[1];
+}
+
+static inline void disc_add4(u32* d, uint8x16_t terms) {
+  vst1q_u8((uint8_t*)d, vqaddq_u8(vld1q_u8((const uint8_t*)d), terms));
+}
+
+static inline void disc_sub4(u32* d, uint8x16_t terms) {
+  vst1q_u8((uint8_t*)d, vqsubq_u8(vld1q_u8((const uint8_t*)d), terms));
+}
+#endif
+
+// n pixels from d: whole groups of four in vector lanes, the rest by the rule.
+// Inlined with a constant subtract, so the loop holds one operation.
+__attribute__((always_inline)) static inline void disc_span(u32* d, const u8* m, i32 n, u32 c,
+                                                            const int subtract) {
+  i32 i = 0;
+#if defined(__SSE2__) || defined(__ARM_NEON)
+  disc_colour cv = disc_colour_lanes(c);
+  for (; i + 4 <= n; i += 4) {
+    if (subtract)
+      disc_sub4(d + i, disc_terms4(m + i, cv));
+    else
+      disc_add4(d + i, disc_terms4(m + i, cv));
+  }
+#endif
+  for (; i < n; ++i) {
+    u32 term = disc_term(m[i], c);
+    d[i] = subtract ? raster_sat_sub8(d[i], term) : raster_sat_add8(d[i], term);
+  }
+}
+
+void disc_span_vector(u32* d, const u8* m, i32 n, u32 c, int subtract) {
+  if (subtract)
+    disc_span(d, m, n, c, 1);
+  else
+    disc_span(d, m, n, c, 0);
+}
+
+// ---------------------------------------------------------------------------
 // Disc stamp and shade
 
-static void disc_apply(i32 radius, u32 colour, f32 cx, f32 cy, f32 k, int subtract) {
+// Inlined once for the stamp and once for the shade, so that each has its
+// operation fixed outside every loop.
+__attribute__((always_inline)) static inline void disc_apply(i32 radius, u32 colour, f32 cx, f32 cy, f32 k,
+                                                             const int subtract) {
   if (radius < 1 || !(k > 0.0f)) return;
   if (!finite4(cx, cy, k, 0.0f)) return;
   if (radius > DISC_MAX_RADIUS) radius = DISC_MAX_RADIUS;
@@ -328,63 +514,52 @@ static void disc_apply(i32 radius, u32 colour, f32 cx, f32 cy, f32 k, int subtra
   if (!c) return;
   raster_init_tables();
   const disc_mask_table* t = &disc_masks;
-  u32 cr = (c >> 16) & 255u, cg = (c >> 8) & 255u, cb = c & 255u;
   if (radius == 1) {
     // One pixel, the mask's single entry of 255: the warp stars and the
     // title's starfield draw tens of thousands of these a frame.
     if (ix >= RASTER_W || iy >= RASTER_H) return;
-    u32 add = ((255u * cr) >> 8) << 16 | ((255u * cg) >> 8) << 8 | ((255u * cb) >> 8);
+    u32 term = disc_term(255u, c);
     u32* d = raster_target + iy * RASTER_W + ix;
-    *d = subtract ? raster_sat_sub8(*d, add) : raster_sat_add8(*d, add);
+    *d = subtract ? raster_sat_sub8(*d, term) : raster_sat_add8(*d, term);
     raster_ops += 1;
     return;
   }
   i32 n = 2 * radius - 1;
   i32 left = ix - (radius - 1), topy = iy - (radius - 1);
+  const i8* extent = t->half_extent[radius];
 
   if (radius <= DISC_PAD_MAX_RADIUS && left >= 0 && topy >= RASTER_HUD_ROWS &&
       left + t->padded_stride[radius] <= RASTER_W && iy + radius - 1 < RASTER_H) {
-    // Fully visible small disc: whole groups of four, padding adds nothing.
+    // Fully visible small disc: every padded row whole, in groups of four.
+    // Zero entries (past a row's half extent and in the padding) add
+    // nothing, and running over them costs less than finding each row's
+    // groups.
     i32 stride = t->padded_stride[radius];
     const u8* m = t->padded + t->padded_offset[radius];
-    v4u vcr = {cr, cr, cr, cr}, vcg = {cg, cg, cg, cg}, vcb = {cb, cb, cb, cb};
-    for (i32 row = 0; row < n; ++row, m += stride) {
-      i32 e = t->half_extent[radius][row];
-      if (e < 0) continue;
-      u32* d = raster_target + (topy + row) * RASTER_W + left;
-      i32 g0 = (radius - 1 - e) >> 2, g1 = (radius - 1 + e) >> 2;
-      for (i32 g = g0; g <= g1; ++g) {
-        const u8* mg = m + 4 * g;
-        v4u mv = {mg[0], mg[1], mg[2], mg[3]};
-        v4u add = (((mv * vcr) >> 8) << 16) | (((mv * vcg) >> 8) << 8) | ((mv * vcb) >> 8);
-        if (subtract)
-          sat_sub_4px(d + 4 * g, add);
-        else
-          sat_add_4px(d + 4 * g, add);
-      }
-    }
+    u32* d = raster_target + topy * RASTER_W + left;
+    for (i32 row = 0; row < n; ++row, m += stride, d += RASTER_W) disc_span(d, m, stride, c, subtract);
     raster_ops += (u32)t->nonzero[radius];
     return;
   }
 
   const u8* mask = t->mask + t->mask_offset[radius];
   u32 drawn = 0;
-  for (i32 row = 0; row < n; ++row) {
-    i32 py = topy + row;
-    if (py < RASTER_HUD_ROWS || py >= RASTER_H) continue;
-    i32 e = t->half_extent[radius][row];
+  i32 row0 = topy < RASTER_HUD_ROWS ? RASTER_HUD_ROWS - topy : 0;
+  i32 row1 = topy + n > RASTER_H ? RASTER_H - topy : n;
+  // A row's entries past its half extent are zero and change nothing, so a
+  // span may run on to a whole number of groups of four where both the mask
+  // row and the screen row go on; only the pixels of the rule are counted.
+  i32 last = left + n - 1 < RASTER_W - 1 ? left + n - 1 : RASTER_W - 1;
+  for (i32 row = row0; row < row1; ++row) {
+    i32 e = extent[row];
     if (e < 0) continue;
     i32 xa = ix - e < 0 ? 0 : ix - e;
     i32 xb = ix + e > RASTER_W - 1 ? RASTER_W - 1 : ix + e;
     if (xa > xb) continue;
-    const u8* m = mask + row * n + (xa - left);
-    u32* d = raster_target + py * RASTER_W;
-    for (i32 x = xa; x <= xb; ++x, ++m) {
-      u32 v = *m;
-      u32 add = (((v * cr) >> 8) << 16) | (((v * cg) >> 8) << 8) | ((v * cb) >> 8);
-      d[x] = subtract ? raster_sat_sub8(d[x], add) : raster_sat_add8(d[x], add);
-    }
-    drawn += (u32)(xb - xa + 1);
+    i32 count = xb - xa + 1, whole = (count + 3) & ~3;
+    disc_span(raster_target + (topy + row) * RASTER_W + xa, mask + row * n + (xa - left),
+              xa + whole - 1 <= last ? whole : count, c, subtract);
+    drawn += (u32)count;
   }
   raster_ops += drawn;
 }
@@ -409,7 +584,10 @@ void add_line(u32 colour, f32 x0, f32 y0, f32 x1, f32 y1, f32 k) {
   u32 c = raster_scaled_colour(colour, k);
   if (!c) return;
   f32 ddx = x1 - x0, ddy = y1 - y0;
-  f32 span = floorf(fmaxf(fabsf(ddx), fabsf(ddy)) + 0.5f);
+  f32 adx = fabsf(ddx), ady = fabsf(ddy);
+  // At least 0.5 (or +inf), so truncating is flooring; floorf and fmaxf are
+  // library calls on ARMv7.
+  f32 span = (adx > ady ? adx : ady) + 0.5f;
   i32 m = span >= (f32)LINE_MAX_SPAN ? LINE_MAX_SPAN : (i32)span;
   raster_ops += (u32)m + 1u;
   if (m == 0) {
@@ -439,10 +617,14 @@ static inline void ring_point(i32 px, i32 py, u32 c) {
 // keep r * v and c + r * v zero or normal.
 static inline v4i floor_v4(f32 c, f32 r, v4f v) {
 #if defined(__ARM_NEON)
+  // No float compare (GCC's vcgtq_f32 goes lane by lane through the VFP): the
+  // truncation lies above x exactly when their difference is a positive
+  // float, whose bits are a positive integer; x = -0.0 gives +0.0.
   float32x4_t x = vaddq_f32(vdupq_n_f32(c), vmulq_f32(vdupq_n_f32(r), (float32x4_t)v));
   int32x4_t t = vcvtq_s32_f32(x);  // towards zero
-  uint32x4_t above = vcgtq_f32(vcvtq_f32_s32(t), x);
-  return (v4i)vaddq_s32(t, vreinterpretq_s32_u32(above));  // true lanes are -1
+  float32x4_t above = vsubq_f32(vcvtq_f32_s32(t), x);
+  uint32x4_t up = vcgtq_s32(vreinterpretq_s32_f32(above), vdupq_n_s32(0));
+  return (v4i)vaddq_s32(t, vreinterpretq_s32_u32(up));  // true lanes are -1
 #else
   v4f x = c + r * v;
   v4i t = __builtin_convertvector(x, v4i);
@@ -454,7 +636,8 @@ void ring_kernel(u32 colour, i32 thickness, f32 cx, f32 cy, f32 radius, f32 k, f
   if (!(radius > 0.0f) || !(k > 0.0f)) return;
   if (!finite4(cx, cy, radius, k) || !std::isfinite(steps_per_px)) return;
   f32 want = radius * steps_per_px;
-  i32 steps = want >= (f32)RING_MAX_STEPS ? RING_MAX_STEPS : (want > 24.0f ? (i32)want : 24);
+  i32 steps = want >= (f32)RING_MAX_STEPS ? RING_MAX_STEPS
+                                          : (want > (f32)RING_MIN_STEPS ? (i32)want : RING_MIN_STEPS);
   if (thickness > 15) thickness = 15;
   if (thickness < 1) thickness = 1;
   i32 half = thickness >> 1, layers = 2 * half + 1, denom = half + 1;
@@ -463,7 +646,14 @@ void ring_kernel(u32 colour, i32 thickness, f32 cx, f32 cy, f32 radius, f32 k, f
     layer_colour[j] = raster_scaled_colour(colour, (1.0f - (f32)j / (f32)denom) * k);
   raster_ops += (u32)layers * (u32)steps;
 
-  f32 da = 6.2831855f / (f32)steps;
+  f32 da = ring_step_angle(steps);
+  // Rings of up to RING_TABLE_MAX_STEPS steps read the cosines and sines the
+  // start-up stored; larger ones compute the same values.
+  const f32* tc = nullptr;
+  if (steps <= RING_TABLE_MAX_STEPS) {
+    raster_init_tables();
+    tc = ring_trig.value + ring_trig.offset[steps];
+  }
   f32 acx = fabsf(cx), acy = fabsf(cy);
   const f32 tiny = 1.0f / 1024.0f;
   bool vec = raster_vector_path && radius >= tiny && radius < 2048.0f && acx < 65536.0f && acy < 65536.0f &&
@@ -475,10 +665,15 @@ void ring_kernel(u32 colour, i32 thickness, f32 cx, f32 cy, f32 radius, f32 k, f
     // values give the same result in any order.
     for (; s + 4 <= steps; s += 4) {
       v4f vc, vs;
-      for (i32 l = 0; l < 4; ++l) {
-        f32 a = (f32)(s + l) * da;
-        vc[l] = fast_cos(a);
-        vs[l] = fast_sin(a);
+      if (tc) {
+        memcpy(&vc, tc + s, sizeof vc);
+        memcpy(&vs, tc + steps + s, sizeof vs);
+      } else {
+        for (i32 l = 0; l < 4; ++l) {
+          f32 a = ring_angle(s + l, da);
+          vc[l] = fast_cos(a);
+          vs[l] = fast_sin(a);
+        }
       }
       for (i32 j = -half; j <= half; ++j) {
         f32 rj = radius + (f32)j;
@@ -490,8 +685,15 @@ void ring_kernel(u32 colour, i32 thickness, f32 cx, f32 cy, f32 radius, f32 k, f
     }
   }
   for (; s < steps; ++s) {
-    f32 a = (f32)s * da;
-    f32 co = fast_cos(a), si = fast_sin(a);
+    f32 co, si;
+    if (tc) {
+      co = tc[s];
+      si = tc[steps + s];
+    } else {
+      f32 a = ring_angle(s, da);
+      co = fast_cos(a);
+      si = fast_sin(a);
+    }
     for (i32 j = -half; j <= half; ++j) {
       f32 rj = radius + (f32)j;
       i32 px = floor_clamped(cx + rj * co, -1.0f, (f32)RASTER_W);

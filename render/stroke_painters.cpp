@@ -149,30 +149,9 @@ void draw_offscreen_pointer(const game_state* g, u32 colour, f32 x, f32 y, f32 c
   draw_chevron(colour, px + s * dx, py + s * dy, dx / d, dy / d);
 }
 
-static add_circle_table circle_table;
-
 const add_circle_table* add_circle_offsets() {
-  add_circle_table* t = &circle_table;
-  if (t->built) return t;
-  // Ring k holds (k - 0.5)^2 <= d^2 < (k + 0.5)^2, compared as 4 d^2
-  // against (2k -+ 1)^2 so that no rounding enters.
-  i32 n = 0;
-  for (i32 k = 1; k <= ADD_CIRCLE_MAX_R; k++) {
-    t->start[k] = (u16)n;
-    i32 lo = (2 * k - 1) * (2 * k - 1), hi = (2 * k + 1) * (2 * k + 1);
-    for (i32 dy = -k; dy <= k; dy++)
-      for (i32 dx = -k; dx <= k; dx++) {
-        i32 q = 4 * (dx * dx + dy * dy);
-        if (q < lo || q >= hi) continue;
-        t->dx[n] = (i8)dx;
-        t->dy[n] = (i8)dy;
-        n++;
-      }
-  }
-  t->start[0] = 0;
-  t->start[ADD_CIRCLE_MAX_R + 1] = (u16)n;
-  t->built = 1;
-  return t;
+  raster_init_tables();
+  return &add_circle_rings;
 }
 
 void add_circle(i32 radius, u32 colour, f32 x, f32 y, f32 intensity) {

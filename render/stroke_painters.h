@@ -4,8 +4,7 @@
 #pragma once
 #include "game/game_state.h"
 #include "platform/base_types.h"
-
-enum : i32 { ADD_CIRCLE_MAX_R = 40, ADD_CIRCLE_OFFSETS = 5168 };
+#include "platform/raster_add.h"
 
 // Whether a circle of radius r round (cx, cy), widened by margin on either
 // side, can touch the play area (x 0..640, y 40..480). Painters ask it before
@@ -33,12 +32,6 @@ void draw_tether(u32 mode, u32 frozen, f32 ax, f32 ay, f32 bx, f32 by, f32 size)
 void draw_offscreen_pointer(const game_state* g, u32 colour, f32 x, f32 y, f32 cam_x, f32 cam_y);
 void add_circle(i32 radius, u32 colour, f32 x, f32 y, f32 intensity);
 
-// The offsets of add_circle: ring k (1..40) holds every (dx, dy) whose
-// distance rounds to k, from start[k] up to start[k + 1].
-struct add_circle_table {
-  i8 dx[ADD_CIRCLE_OFFSETS];
-  i8 dy[ADD_CIRCLE_OFFSETS];
-  u16 start[ADD_CIRCLE_MAX_R + 2];
-  int built;
-};
+// The offsets of add_circle (add_circle_table), built with the rasterizer's
+// tables at start-up; this builds them first if nothing has yet.
 const add_circle_table* add_circle_offsets();

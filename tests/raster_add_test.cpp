@@ -475,3 +475,192 @@ TEST(raster_add, one_pixel_stamp_and_shade) {
     }
   }
 }
+
+// The vector disc kernel against its scalar twin, byte for byte: every
+// length around the groups of four, mask rows that start off the word
+// boundary, saturating and non-saturating pixels, and a colour whose top byte
+// must be ignored.
+TEST(raster_add, disc_span_vector_matches_scalar) {
+  struct span_case {
+    i32 n, offset;
+    u32 colour, bg;
+    u8 mask_seed;
+  } cases[] = {
+      {0, 0, 0xFFFFFF, 0x00102030u, 1},     {1, 0, 0xFFFFFF, 0x00102030u, 2},
+      {3, 1, 0x37E0FF, 0xAB808080u, 3},     {4, 0, 0x010203, 0x00FAFAFAu, 4},
+      {5, 2, 0x808080, 0x7F7F7F7Fu, 5},     {7, 3, 0xFF00FF, 0xFF00FF00u, 6},
+      {8, 0, 0xFFFFFF, 0xFFFFFFFFu, 7},     {13, 1, 0x000001, 0x00000000u, 8},
+      {16, 0, 0xFFFFFF, 0x00000000u, 9},    {61, 2, 0x123456, 0x00FF0080u, 10},
+      {63, 3, 0xFF8A3A, 0x80808080u, 11},   {64, 0, 0xFFFFFFFFu, 0x01020304u, 12},
+      {29, 1, 0xAB010101u, 0x00FEFEFEu, 13},
+  };
+  for (const span_case& k : cases) {
+    u8 mask[80];
+    u32 x = 0x9E3779B9u * k.mask_seed;
+    for (int i = 0; i < 80; ++i) {
+      u32 r = next_random(&x);
+      // Runs of 0 and 255 among the random bytes: the ends of the range.
+      mask[i] = (r & 7) == 0 ? 0 : (r & 7) == 1 ? 255 : (u8)(r >> 8);
+    }
+    for (int sub = 0; sub < 2; ++sub) {
+      u32 want[72], got[72];
+      for (int i = 0; i < 72; ++i) {
+        u32 noise = next_random(&x);
+        want[i] = got[i] = (i & 1) ? k.bg : k.bg ^ (noise & 0x0F0F0F0Fu);
+      }
+      disc_span_scalar(want + 1, mask + k.offset, k.n, k.colour, sub);
+      disc_span_vector(got + 1, mask + k.offset, k.n, k.colour, sub);
+      EXPECT_EQ(0, memcmp(want, got, sizeof want)) << "n " << k.n << " offset " << k.offset << " sub " << sub;
+    }
+  }
+
+  // The rule itself on a few known pixels: (m x c) >> 8 per channel, the top
+  // byte of the colour ignored and that of the pixel kept.
+  const u8 m[4] = {255, 128, 1, 0};
+  u32 px[4] = {0xAB000000u, 0xAB000000u, 0xAB000000u, 0xABFFFFFFu};
+  disc_span_scalar(px, m, 4, 0xFF80FF01u, 0);
+  EXPECT_EQ(px[0], 0xAB7FFE00u);
+  EXPECT_EQ(px[1], 0xAB407F00u);
+  EXPECT_EQ(px[2], 0xAB000000u);
+  EXPECT_EQ(px[3], 0xABFFFFFFu);
+  disc_span_scalar(px, m, 4, 0x00FFFFFFu, 1);
+  EXPECT_EQ(px[0], 0xAB000000u);
+  EXPECT_EQ(px[3], 0xABFFFFFFu);
+}
+
+// Stamps and shades of every radius, fully visible and clipped on each side,
+// against the rule written out here from the masks: centre floor(cx),
+// floor(cy); rows 40..479 within the half extent; (mask x c) >> 8 per channel.
+TEST(raster_add, stamp_and_shade_follow_the_mask_rule) {
+  raster_init_tables();
+  struct place {
+    f32 cx, cy;
+  } places[] = {
+      {320.5f, 240.5f}, {100.25f, 300.75f}, {-0.25f, 200.0f}, {-3.5f, 250.5f}, {638.9f, 100.1f},
+      {2.0f, 40.0f},    {300.0f, 39.5f},    {200.7f, 478.2f}, {-0.0f, 60.0f},  {639.0f, 479.99f},
+  };
+  const u32 bg = 0x00F07010u;
+  canvas cv;
+  cv.fill(bg);
+  std::vector<u32> want(kPixels, bg);
+  for (int radius = 1; radius <= DISC_MAX_RADIUS; ++radius)
+    for (const place& p : places)
+      for (int sub = 0; sub < 2; ++sub) {
+        u32 colour = sub ? 0x30C0FFu : 0xC0FF30u;
+        f32 k = 0.3f + 0.02f * (f32)radius;
+        u32 c = raster_scaled_colour(colour, k);
+        int ix = (int)std::floor(p.cx), iy = (int)std::floor(p.cy);
+        const u8* mask = disc_masks.mask + disc_masks.mask_offset[radius];
+        int n = 2 * radius - 1;
+        u32 want_ops = 0;
+        for (int row = 0; row < n; ++row) {
+          int y = iy - (radius - 1) + row, e = disc_masks.half_extent[radius][row];
+          if (y < 40 || y >= RASTER_H) continue;
+          for (int dx = -e; dx <= e; ++dx) {
+            int x = ix + dx;
+            if (x < 0 || x >= RASTER_W) continue;
+            u32 mv = mask[row * n + (radius - 1 + dx)];
+            u32 term = (((mv * ((c >> 16) & 255)) >> 8) << 16) | (((mv * ((c >> 8) & 255)) >> 8) << 8) |
+                       ((mv * (c & 255)) >> 8);
+            u32& d = want[y * RASTER_W + x];
+            d = sub ? raster_sat_sub8(d, term) : raster_sat_add8(d, term);
+            ++want_ops;
+          }
+        }
+        raster_ops = 0;
+        if (sub)
+          shade(radius, colour, p.cx, p.cy, k);
+        else
+          stamp(radius, colour, p.cx, p.cy, k);
+        ASSERT_EQ(0, memcmp(cv.px.data(), want.data(), kPixels * sizeof(u32)))
+            << "R " << radius << " at " << p.cx << "," << p.cy << " sub " << sub;
+        EXPECT_EQ(raster_ops, want_ops) << "R " << radius << " at " << p.cx << "," << p.cy;
+        // Back to the plain background around the disc, for the next case.
+        for (int y = iy - radius; y <= iy + radius; ++y)
+          for (int x = ix - radius; x <= ix + radius; ++x)
+            if (x >= 0 && x < RASTER_W && y >= 0 && y < RASTER_H)
+              cv.px[y * RASTER_W + x] = want[y * RASTER_W + x] = bg;
+      }
+}
+
+// The ring tables hold, for every step count they cover, exactly what
+// fast_cos and fast_sin give for the angle s x (6.2831855 / steps).
+TEST(raster_add, ring_tables_hold_the_table_sines) {
+  raster_init_tables();
+  for (int steps = 24; steps <= RING_TABLE_MAX_STEPS; ++steps) {
+    const f32* t = ring_trig.value + ring_trig.offset[steps];
+    f32 da = 6.2831855f / (f32)steps;
+    for (int s = 0; s < steps; ++s) {
+      f32 a = (f32)s * da, co = fast_cos(a), si = fast_sin(a);
+      ASSERT_EQ(0, memcmp(&t[s], &co, 4)) << steps << " steps, step " << s;
+      ASSERT_EQ(0, memcmp(&t[steps + s], &si, 4)) << steps << " steps, step " << s;
+    }
+  }
+}
+
+// Rings drawn on both sides of the tables' last step count, with the vector
+// path on and off, against the rule written out here with the table sines.
+TEST(raster_add, rings_follow_the_point_rule) {
+  struct ring_case {
+    int thickness;
+    f32 cx, cy, radius, k, spp;
+  } cases[] = {
+      {3, 320.5f, 240.5f, 100.0f, 0.8f, 2.2f},    {5, 300.0f, 260.0f, 465.5f, 1.0f, 2.2f},  // 1024 steps
+      {5, 300.0f, 260.0f, 466.0f, 1.0f, 2.2f},    // 1025 steps: computed
+      {7, -0.25f, 200.75f, 320.0f, 0.5f, 3.2f},   // 1024 steps
+      {1, 100.0f, 100.0f, 5.0f, 1.0f, 2.2f},      {15, 639.5f, 479.5f, 60.0f, 1.3f, 3.2f},
+      {2, -0.0f, 41.0f, 30.0f, 1.0f, 2.2f},       {4, 12.0f, 300.0f, 700.0f, 0.6f, 3.2f},
+  };
+  for (const ring_case& rc : cases)
+    for (int vec = 0; vec < 2; ++vec) {
+      std::vector<u32> want(kPixels, 0x00081018u);
+      f32 fsteps = rc.radius * rc.spp;
+      int steps = fsteps > 24.0f ? (int)fsteps : 24;
+      int half = rc.thickness >> 1;
+      u32 colours[8];
+      for (int j = 0; j <= half; ++j)
+        colours[j] = raster_scaled_colour(0xFFC23D, (1.0f - (f32)j / (f32)(half + 1)) * rc.k);
+      f32 da = 6.2831855f / (f32)steps;
+      for (int s = 0; s < steps; ++s) {
+        f32 a = (f32)s * da, co = fast_cos(a), si = fast_sin(a);
+        for (int j = -half; j <= half; ++j) {
+          f32 rj = rc.radius + (f32)j;
+          f32 fx = std::floor(rc.cx + rj * co), fy = std::floor(rc.cy + rj * si);
+          if (fx < 0.0f || fx >= 640.0f || fy < 40.0f || fy >= 480.0f) continue;
+          u32& d = want[(int)fy * RASTER_W + (int)fx];
+          d = raster_sat_add8(d, colours[j < 0 ? -j : j]);
+        }
+      }
+      canvas cv;
+      cv.fill(0x00081018u);
+      raster_vector_path = vec;
+      ring_kernel(0xFFC23D, rc.thickness, rc.cx, rc.cy, rc.radius, rc.k, rc.spp);
+      EXPECT_TRUE(cv.px == want) << "radius " << rc.radius << " spp " << rc.spp << " vector " << vec;
+      EXPECT_EQ(raster_ops, (u32)((2 * half + 1) * steps));
+    }
+}
+
+// The start-up build fills the circle offsets too, so no frame builds them:
+// ring k holds exactly the offsets whose distance rounds to k, each once.
+TEST(raster_add, init_tables_builds_the_circle_offsets) {
+  raster_init_tables();
+  const add_circle_table* t = &add_circle_rings;
+  EXPECT_EQ(t->start[1], 0);
+  EXPECT_EQ(t->start[ADD_CIRCLE_MAX_R + 1], (u16)ADD_CIRCLE_OFFSETS);
+  for (int k = 1; k <= ADD_CIRCLE_MAX_R; ++k) {
+    int want = 0;
+    for (int dy = -k; dy <= k; ++dy)
+      for (int dx = -k; dx <= k; ++dx) {
+        double d = std::sqrt((double)(dx * dx + dy * dy));
+        want += d >= k - 0.5 && d < k + 0.5;
+      }
+    ASSERT_EQ(t->start[k + 1] - t->start[k], want) << "ring " << k;
+    for (int i = t->start[k]; i < t->start[k + 1]; ++i) {
+      double d = std::sqrt((double)(t->dx[i] * t->dx[i] + t->dy[i] * t->dy[i]));
+      EXPECT_TRUE(d >= k - 0.5 && d < k + 0.5)
+          << "ring " << k << " offset " << (int)t->dx[i] << "," << (int)t->dy[i];
+      for (int j = t->start[k]; j < i; ++j)
+        ASSERT_FALSE(t->dx[j] == t->dx[i] && t->dy[j] == t->dy[i]) << "ring " << k;
+    }
+  }
+}
