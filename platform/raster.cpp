@@ -69,15 +69,19 @@ u32 color_scale(u32 colour, f32 k) {
 
 // u is the angle in table steps. The integer step is taken in float first:
 // far from zero every f32 is whole, so only its position modulo 1024 counts.
+// Below 2^30 the floor is a truncation corrected by one compare: floorf is a
+// library call on ARMv7, and this runs for every sine of a frame. Above 2^24
+// u is whole, so the step it gives back is exact either way.
 static f32 sine_lookup(f32 u) {
-  f32 fi = std::floor(u);
   i32 j = 0;
   f32 f = 0.0f;
-  if (std::fabs(fi) < 1073741824.0f) {
-    j = (i32)fi & (RASTER_SINE_STEPS - 1);
-    f = u - fi;
-  } else if (std::isfinite(fi)) {
-    j = (i32)std::fmod(fi, 1024.0f) & (RASTER_SINE_STEPS - 1);
+  if (std::fabs(u) < 1073741824.0f) {
+    i32 t = (i32)u;
+    if ((f32)t > u) t -= 1;
+    j = t & (RASTER_SINE_STEPS - 1);
+    f = u - (f32)t;
+  } else if (std::isfinite(u)) {
+    j = (i32)std::fmod(u, 1024.0f) & (RASTER_SINE_STEPS - 1);
   }
   const f32* t = raster_sine_table;
   return t[j] + (t[j + 1] - t[j]) * f;

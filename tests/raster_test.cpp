@@ -470,6 +470,15 @@ TEST(raster_colour, sine_table_and_lookup) {
     j &= 1023;
     EXPECT_EQ(fast_sin(a), raster_sine_table[j]) << a;
   }
+  // Nearer zero the step is the floor of the angle in steps, below zero too,
+  // and the fraction is what lies above it.
+  for (f32 a : {-0.0f, -0.001f, -0.5f, -1.0f, -3.14159f, -6.2831855f, 1e5f, -1e5f, 1e6f, -1e6f, 6.5e6f, -6.5e6f}) {
+    f32 u = a * 162.97466f;
+    f32 fi = std::floor(u);
+    int j = (int)(int64_t)fi & 1023;
+    f32 want = raster_sine_table[j] + (raster_sine_table[j + 1] - raster_sine_table[j]) * (u - fi);
+    EXPECT_EQ(fast_sin(a), want) << a;
+  }
   EXPECT_EQ(fast_sin(NAN), 0.0f);
   EXPECT_EQ(fast_sin(INFINITY), 0.0f);
   EXPECT_EQ(fast_cos(-INFINITY), 0.0f);
