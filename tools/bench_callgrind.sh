@@ -99,6 +99,11 @@ worst=$(cat "$work/worst.txt")
 echo "worst frame $worst, functions by own instructions:" | tee -a "$work/report.txt"
 for f in "${fns[@]}"; do
   n=$(awk -v f="$f" -v w="$worst" '$2 == f && ++k == w { print $1 }' "$work/dumps.txt")
-  callgrind_annotate --threshold=100 --auto=no "$work/cg.out.$n" 2>/dev/null
-done | awk '$2 ~ /^\?\?\?:|:/ && $1 ~ /^[0-9,]+$/ { c = $1; gsub(",", "", c); $1 = ""; sub(/^ +/, ""); sub(/^[^:]*:/, ""); own[$0] += c }
+  cat "$work/cg.out.$n"
+done | awk '
+  # Own cost: every cost line but the one after calls=, which is the
+  # inclusive cost of that call.
+  /^fn=/ { fn = substr($0, 4); next }
+  /^calls=/ { skip = 1; next }
+  /^[0-9+*-]/ { if (skip) { skip = 0; next } own[fn] += $2 }
   END { for (k in own) printf "%12d  %s\n", own[k], substr(k, 1, 100) }' | sort -rn | head -n 12 | tee -a "$work/report.txt"
