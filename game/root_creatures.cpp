@@ -401,16 +401,27 @@ void root_release(game_state* g, u32 slot) {
 void root_on_death(game_state* g, u32 slot, u32 may_feed) {
   if (slot >= ENEMY_SLOTS) return;
   const enemy_slot* dying = &g->enemy_slot[slot];
-  root_release(g, slot);
-  if ((dying->flags & (EF_ELITE | EF_BOSS)) || dying->type == EN_LANTERN) return;
-  if (!may_feed || night_over(g) || g->stasis > 0.0f) return;
+  if ((dying->flags & (EF_ELITE | EF_BOSS)) || dying->type == EN_LANTERN || !may_feed || night_over(g) ||
+      g->stasis > 0.0f) {
+    root_release(g, slot);
+    return;
+  }
+  // The release (the record cleared, then every link to the slot cut) and
+  // the search for a GULLET to feed share one pass over the pool: a death
+  // burst under a NOVA runs this for every foe. Cutting a link touches
+  // nothing the search reads.
+  if (enemy_ext* x = root_ext_get(g, slot)) std::memset(x, 0, sizeof *x);
+  const u32 serial = dying->serial;
   u32 busy = 0;
   i32 best = -1;
   f32 best_d = 10816.0f;  // 104 px, exclusive
   for (u32 i = 0; i < ENEMY_SLOTS; i++) {
     const enemy_slot* e = &g->enemy_slot[i];
-    const enemy_ext_root* r = e->type == EN_GULLET ? record(g, i) : nullptr;
+    if (!root_is_kind(e->type)) continue;
+    enemy_ext_root* r = record(g, i);
     if (!r) continue;
+    if (r->orch_target == slot + 1 && r->target_serial == serial) clear_link(r);
+    if (e->type != EN_GULLET) continue;
     if (r->orch_phase == ROOT_FEEDING || r->orch_phase == ROOT_FED) busy++;
     if (i == slot || (e->flags & (EF_DEAD | EF_BOSS | EF_FADE)) || r->orch_phase != ROOT_IDLE || r->orch_grown)
       continue;

@@ -871,6 +871,25 @@ TEST(root_hooks, follow_move_and_release) {
   root_release(f.g, (u32)graft);
   const u8 zero[sizeof(enemy_ext)] = {};
   EXPECT_EQ(std::memcmp(&f.g->enemy_ext[graft], zero, sizeof zero), 0);
+
+  // A death that may feed cuts the links to the dying enemy as a release
+  // does, whether or not a GULLET feeds on it; links to others stay.
+  for (u32 may_feed : {1u, 0u}) {
+    run_fixture h(4);
+    const i32 gullet = spawn(h.g, EN_GULLET, 30.0f, 0.0f);
+    const i32 dying = spawn(h.g, EN_SHADE, 0.0f, 0.0f);
+    const i32 other = spawn(h.g, EN_SHADE, 200.0f, 0.0f);
+    const i32 g1 = spawn(h.g, EN_GRAFT, -40.0f, 0.0f), g2 = spawn(h.g, EN_GRAFT, -40.0f, 30.0f);
+    rec(h.g, g1)->orch_target = (u32)dying + 1;
+    rec(h.g, g1)->target_serial = h.g->enemy_slot[dying].serial;
+    rec(h.g, g2)->orch_target = (u32)other + 1;
+    rec(h.g, g2)->target_serial = h.g->enemy_slot[other].serial;
+    root_on_death(h.g, (u32)dying, may_feed);
+    EXPECT_EQ(rec(h.g, g1)->orch_target, 0u) << may_feed;
+    EXPECT_EQ(rec(h.g, g1)->target_serial, 0u) << may_feed;
+    EXPECT_EQ(rec(h.g, g2)->orch_target, (u32)other + 1) << may_feed;
+    EXPECT_EQ(rec(h.g, gullet)->orch_phase, may_feed ? (u32)ROOT_FEEDING : (u32)ROOT_IDLE) << may_feed;
+  }
 }
 
 // Dawn or the player's fall: no formation, and every record loses its link,
