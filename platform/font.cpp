@@ -40,19 +40,15 @@ static void text_alpha_build(i32 alpha) {
   ++text_alpha_table.builds;
 }
 
-// Weight 256 (full coverage at alpha 255, the inside of most strokes) is a
-// full replace: the blend would give the colour itself, so it is stored.
 static inline void blend_coverage(u32* d, u8 coverage, u32 colour) {
   u32 w = text_alpha_table.weight[coverage];
-  if (w == 256u) *d = colour;
-  else if (w) *d = raster_blend(*d, colour, w);
+  if (w) *d = raster_blend(*d, colour, w);
 }
 
 void draw_text(const raster_font* font, i32 x, i32 y, const char* text, u32 colour, i32 alpha) {
   if (alpha < 1) return;
   if (alpha > 255) alpha = 255;
   if (text_alpha_table.alpha != alpha) text_alpha_build(alpha);
-  colour &= 0xFFFFFFu;  // as the blend leaves it
   i64 pen = x;
   for (const unsigned char* p = (const unsigned char*)text; *p; ++p) {
     const raster_glyph* g = font_glyph(font, *p);
