@@ -907,9 +907,23 @@ void synth_render_bus(synth* s, mix_bus* bus, f32* out, i32 frames) {
         voice_run(&v, n, sum_l, sum_r);
       }
     }
+    // A channel that no voice reaches and whose filter has settled at zero
+    // stays there: its filter gives +0 each frame (its coefficient is kept
+    // finite) and only the product with the gain is left to add.
+    u32 live = used;
+    for (u32 i = 0; i < MIX_BUS_CHANNELS; i++) {
+      if (bus->state[i][0] != 0.0f || bus->state[i][1] != 0.0f) live |= 1u << i;
+      else if (!((live >> i) & 1u)) bus->state[i][0] = bus->state[i][1] = 0.0f;
+    }
     for (i32 f = 0; f < n; f++) {
       f32 yl = sum_l[f], yr = sum_r[f];
       for (u32 i = 0; i < MIX_BUS_CHANNELS; i++) {
+        if (!((live >> i) & 1u)) {
+          const f32 z = 0.0f * bus->gain[i];
+          yl += z;
+          yr += z;
+          continue;
+        }
         f32 in_l = (used >> i) & 1u ? ch[i][0][f] : 0.0f, in_r = (used >> i) & 1u ? ch[i][1][f] : 0.0f;
         yl += bus_filter(&bus->state[i][0], in_l, bus->coef[i]) * bus->gain[i];
         yr += bus_filter(&bus->state[i][1], in_r, bus->coef[i]) * bus->gain[i];

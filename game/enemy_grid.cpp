@@ -5,6 +5,7 @@
 
 #include "game/enemies.h"
 #include "game/effects.h"
+#include "game/root_creatures.h"
 #include "game/weapons.h"
 
 enemy_grid enemy_grid_data;
@@ -136,16 +137,92 @@ static bool shape_touches(const enemy_slot* e, const query_shape* q) {
   return circle_touches(e, q->x0, q->y0, q->r);
 }
 
+// A slack on a bound test far wider than the rounding of the exact circle
+// tests it stands in front of: a pixel, and a part in 10^4 of the magnitudes
+// involved, so that it never turns away what they would hit.
+static f32 bound_slack(f32 a, f32 b, f32 c, f32 d, f32 reach) {
+  return 1.0f + 1e-4f * (std::fabs(a) + std::fabs(b) + std::fabs(c) + std::fabs(d) + reach);
+}
+
+// Whether a creature whose circles all lie within edge of its centre may
+// touch the shape; false only when none of them can. Only for a proper
+// shape (r >= 0, x0 <= x1, y0 <= y1); NaN anywhere gives true.
+static bool may_touch(const enemy_slot* e, const query_shape* q, f32 edge) {
+  f32 dx, dy, reach = edge;
+  if (q->is_rect) {
+    dx = e->x - (e->x < q->x0 ? q->x0 : (e->x > q->x1 ? q->x1 : e->x));
+    dy = e->y - (e->y < q->y0 ? q->y0 : (e->y > q->y1 ? q->y1 : e->y));
+  } else {
+    dx = e->x - q->x0;
+    dy = e->y - q->y0;
+    reach += q->r;
+  }
+  const f32 m = reach + bound_slack(e->x, e->y, q->x0, q->y0, reach);
+  return !(dx * dx + dy * dy > m * m);
+}
+
+static bool proper_shape(const query_shape* q) {
+  return q->r >= 0.0f && q->x0 <= q->x1 && q->y0 <= q->y1;
+}
+
+// The kinds whose shape can be more than their body circle: THE LOW BELL
+// (moor ends), RUNNER (segments), PENDULUM (weight) and THE FRUITBEARER
+// (hands, boughs). GULLET and GRAFT, root creatures too, are their body in
+// every phase, and their full tests are the body test. The ids are one run,
+// so one compare and a bit of a mask tell.
+static_assert(EN_GULLET == EN_LOW_BELL + 1 && EN_RUNNER == EN_LOW_BELL + 2 && EN_GRAFT == EN_LOW_BELL + 3 &&
+              EN_PENDULUM == EN_LOW_BELL + 4 && EN_FRUITBEARER == EN_LOW_BELL + 5);
+static inline bool special_shape(u32 type) {
+  const u32 k = type - (u32)EN_LOW_BELL;
+  return k <= 5u && ((0x35u >> k) & 1u);  // bits of LOW_BELL, RUNNER, PENDULUM, FRUITBEARER
+}
+
+// A special shape asked in full; a creature with a bound on its circles
+// (PENDULUM, THE FRUITBEARER) is passed over when the bound stays clear of
+// the shape, which spares working its circles out.
+static bool special_shape_hit(game_state* g, u32 s, const query_shape* q, bool proper) {
+  const enemy_slot* e = &g->enemy_slot[s];
+  f32 centre, edge;
+  if (proper && e->r >= 0.0f && root_shape_bound(e, &centre, &edge) && !may_touch(e, q, edge)) return false;
+  return shape_hits_whole(g, s, q);
+}
+
+// The whole pool in slot order, each enemy asked for its full shape. Most
+// are their body alone, and their test here is the one their full test
+// makes, written out in the loop (once for discs, once for boxes).
+[[gnu::always_inline]] static inline i32 whole_pool_scan(game_state* g, u16 out[], i32 max, const query_shape* q,
+                                                         const bool rect) {
+  const bool proper = proper_shape(q);
+  const f32 x0 = q->x0, y0 = q->y0, x1 = q->x1, y1 = q->y1, r = q->r;
+  i32 n = 0;
+  for (u32 s = 0; s < ENEMY_SLOTS; s++) {
+    const enemy_slot* e = &g->enemy_slot[s];
+    if (!enemy_is_live(e)) continue;
+    if (special_shape(e->type)) {
+      if (!special_shape_hit(g, s, q, proper)) continue;
+    } else if (rect) {
+      const f32 cx = e->x < x0 ? x0 : (e->x > x1 ? x1 : e->x);
+      const f32 cy = e->y < y0 ? y0 : (e->y > y1 ? y1 : e->y);
+      const f32 dx = e->x - cx, dy = e->y - cy;
+      if (!(dx * dx + dy * dy <= e->r * e->r)) continue;
+    } else {
+      const f32 dx = e->x - x0, dy = e->y - y0, rr = r + e->r;
+      if (!(dx * dx + dy * dy <= rr * rr)) continue;
+    }
+    out[n++] = (u16)s;
+    if (n >= max) break;
+  }
+  return n;
+}
+
+static i32 whole_pool_hits(game_state* g, u16 out[], i32 max, const query_shape* q) {
+  return q->is_rect ? whole_pool_scan(g, out, max, q, true) : whole_pool_scan(g, out, max, q, false);
+}
+
 static i32 query_shape_hits(game_state* g, u16 out[], i32 max, const query_shape* q) {
   if (max <= 0) return 0;
+  if (full_shape_night(g)) return whole_pool_hits(g, out, max, q);
   i32 n = 0;
-  if (full_shape_night(g)) {
-    for (u32 s = 0; s < ENEMY_SLOTS && n < max; s++) {
-      if (!enemy_is_live(&g->enemy_slot[s])) continue;
-      if (shape_hits_whole(g, s, q)) out[n++] = (u16)s;
-    }
-    return n;
-  }
   const enemy_grid* G = &enemy_grid_data;
   f32 pad = G->max_r + grid_move_slack + q->r;
   i32 c0, r0, c1, r1;
@@ -185,8 +262,23 @@ i32 enemy_query_nearest(game_state* g, const u32 skip[], i32 n_skip, f32 x, f32 
   i32 taken = -1;
   if (full_shape_night(g)) {
     for (u32 s = 0; s < ENEMY_SLOTS; s++) {
-      if (!nearest_candidate(&g->enemy_slot[s], skip, n_skip)) continue;
-      f32 d = enemy_distance_sq(g, s, x, y);
+      const enemy_slot* e = &g->enemy_slot[s];
+      if (!nearest_candidate(e, skip, n_skip)) continue;
+      f32 d;
+      if (!special_shape(e->type)) {
+        // A body alone: its nearest point is its centre.
+        const f32 dx = e->x - x, dy = e->y - y;
+        d = dx * dx + dy * dy;
+      } else {
+        f32 centre, edge;
+        if (root_shape_bound(e, &centre, &edge)) {
+          // No circle centre is nearer than the body's distance less centre.
+          const f32 dx = e->x - x, dy = e->y - y;
+          const f32 low = std::sqrt(dx * dx + dy * dy) - centre - bound_slack(e->x, e->y, x, y, centre);
+          if (low > 0.0f && low * low > best) continue;
+        }
+        d = enemy_distance_sq(g, s, x, y);
+      }
       if (d < best || (d == best && taken < 0)) {
         best = d;
         taken = (i32)s;

@@ -388,6 +388,9 @@ void root_release(game_state* g, u32 slot) {
   if (enemy_ext* x = root_ext_get(g, slot)) std::memset(x, 0, sizeof *x);
   const u32 serial = g->enemy_slot[slot].serial;
   for (u32 i = 0; i < ENEMY_SLOTS; i++) {
+    // Only a root creature has a record; the kind is the cheap test, and on
+    // the other nights every death runs this loop.
+    if (!root_is_kind(g->enemy_slot[i].type)) continue;
     enemy_ext_root* r = record(g, i);
     if (r && r->orch_target == slot + 1 && r->target_serial == serial) clear_link(r);
   }
@@ -398,16 +401,27 @@ void root_release(game_state* g, u32 slot) {
 void root_on_death(game_state* g, u32 slot, u32 may_feed) {
   if (slot >= ENEMY_SLOTS) return;
   const enemy_slot* dying = &g->enemy_slot[slot];
-  root_release(g, slot);
-  if ((dying->flags & (EF_ELITE | EF_BOSS)) || dying->type == EN_LANTERN) return;
-  if (!may_feed || night_over(g) || g->stasis > 0.0f) return;
+  if ((dying->flags & (EF_ELITE | EF_BOSS)) || dying->type == EN_LANTERN || !may_feed || night_over(g) ||
+      g->stasis > 0.0f) {
+    root_release(g, slot);
+    return;
+  }
+  // The release (the record cleared, then every link to the slot cut) and
+  // the search for a GULLET to feed share one pass over the pool: a death
+  // burst under a NOVA runs this for every foe. Cutting a link touches
+  // nothing the search reads.
+  if (enemy_ext* x = root_ext_get(g, slot)) std::memset(x, 0, sizeof *x);
+  const u32 serial = dying->serial;
   u32 busy = 0;
   i32 best = -1;
   f32 best_d = 10816.0f;  // 104 px, exclusive
   for (u32 i = 0; i < ENEMY_SLOTS; i++) {
     const enemy_slot* e = &g->enemy_slot[i];
-    const enemy_ext_root* r = e->type == EN_GULLET ? record(g, i) : nullptr;
+    if (!root_is_kind(e->type)) continue;
+    enemy_ext_root* r = record(g, i);
     if (!r) continue;
+    if (r->orch_target == slot + 1 && r->target_serial == serial) clear_link(r);
+    if (e->type != EN_GULLET) continue;
     if (r->orch_phase == ROOT_FEEDING || r->orch_phase == ROOT_FED) busy++;
     if (i == slot || (e->flags & (EF_DEAD | EF_BOSS | EF_FADE)) || r->orch_phase != ROOT_IDLE || r->orch_grown)
       continue;
@@ -567,13 +581,31 @@ i32 root_hit_circles(game_state* g, u32 slot, collision_circle out[], i32 max) {
   return s.n;
 }
 
+// The disc (x, y, r) touches the circle (cx, cy, cr).
+static bool circle_touches(f32 cx, f32 cy, f32 cr, f32 x, f32 y, f32 r) {
+  const f32 rr = r + cr;
+  return dist2(cx, cy, x, y) <= rr * rr;
+}
+
 u32 root_circle_hit(game_state* g, u32 slot, u32 hurting_only, f32 x, f32 y, f32 r) {
+  // The RUNNERs, the night's most numerous creature with more than a body,
+  // straight from the record: before dawn their body and segments all hurt,
+  // so the answer is the one the list below would give, without the list.
+  if (slot < ENEMY_SLOTS && g->enemy_slot[slot].type == EN_RUNNER && !night_over(g)) {
+    const enemy_slot* e = &g->enemy_slot[slot];
+    if (e->flags & EF_DEAD) return 0;
+    if (circle_touches(e->x, e->y, e->r, x, y, r)) return 1;
+    const enemy_ext_root* rec = record(g, slot);
+    if (!rec) return 0;
+    for (u32 k = 0; k < segments(rec); k++)
+      if (circle_touches(rec->orch_seg_x[k], rec->orch_seg_y[k], SEGMENT_R, x, y, r)) return 1;
+    return 0;
+  }
   collision_circle c[ROOT_CIRCLES_MAX];
   const i32 n = root_hit_circles(g, slot, c, ROOT_CIRCLES_MAX);
   for (i32 i = 0; i < n; i++) {
     if (hurting_only && !c[i].hurts) continue;
-    const f32 rr = r + c[i].r;
-    if (dist2(c[i].x, c[i].y, x, y) <= rr * rr) return 1;
+    if (circle_touches(c[i].x, c[i].y, c[i].r, x, y, r)) return 1;
   }
   return 0;
 }
@@ -605,6 +637,32 @@ void root_nearest_point(game_state* g, u32 slot, f32* ox, f32* oy, f32 x, f32 y)
       *oy = c[i].y;
     }
   }
+}
+
+// The shapes' extent, from the constants root_hit_circles places its
+// circles with: no circle centre lies farther than `centre` from the body's
+// centre, and no circle reaches farther than `edge`, in any phase. A RUNNER's
+// segments are stored points, not placed from the body, so it has no bound.
+u32 root_shape_bound(const enemy_slot* e, f32* centre, f32* edge) {
+  f32 c = 0.0f, reach = 0.0f;
+  switch (e->type) {
+    case EN_GULLET:
+    case EN_GRAFT: break;
+    case EN_PENDULUM:
+      c = WEIGHT_DIST;
+      reach = WEIGHT_DIST + WEIGHT_R;
+      break;
+    case EN_FRUITBEARER: {
+      const f32 bough = BOUGH_FIRST + 5.0f * BOUGH_STEP;
+      c = bough > HAND_DIST ? bough : HAND_DIST;
+      reach = bough + BOUGH_R > HAND_DIST + HAND_R ? bough + BOUGH_R : HAND_DIST + HAND_R;
+      break;
+    }
+    default: return 0;
+  }
+  *centre = c;
+  *edge = e->r > reach ? e->r : reach;
+  return 1;
 }
 
 // The warned arc of a winding-up or swinging creature. These circles only

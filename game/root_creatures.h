@@ -64,6 +64,10 @@ i32 root_hit_circles(game_state* g, u32 slot, collision_circle out[], i32 max);
 u32 root_circle_hit(game_state* g, u32 slot, u32 hurting_only, f32 x, f32 y, f32 r);
 u32 root_rect_hit(game_state* g, u32 slot, f32 x0, f32 y0, f32 x1, f32 y1);
 void root_nearest_point(game_state* g, u32 slot, f32* ox, f32* oy, f32 x, f32 y);
+// A bound on the collision circles whatever the phase: their centres lie
+// within *centre of the body's centre and their discs within *edge (the
+// body's radius included). 0 when the kind has none (stored points).
+u32 root_shape_bound(const enemy_slot* e, f32* centre, f32* edge);
 i32 root_swing_circles(game_state* g, u32 slot, collision_circle out[], i32 max);
 
 // The night: the trickle's pick, the formations, the script and the trickle

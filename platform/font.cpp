@@ -25,12 +25,17 @@ static i64 text_width_wide(const raster_font* font, const char* text) {
 
 i32 text_width(const raster_font* font, const char* text) { return clamp_i32(text_width_wide(font, text)); }
 
+// Damage numbers fade, each drawn with a shadow at another alpha, so the
+// table is rebuilt many times a frame. Everything fits 16 bits (c x alpha is
+// at most 65025), and floor(x / 255) = (y + (y >> 8)) >> 8 with y = x + 1
+// for every such x, so the loop runs on 16-bit lanes without a division.
 static void text_alpha_build(i32 alpha) {
-  for (u32 c = 0; c < 256; c += 8)
-    for (u32 k = 0; k < 8; ++k) {
-      u32 q = (c + k) * (u32)alpha / 255u;
-      text_alpha_table.weight[c + k] = (u16)(q + (q >> 7));
-    }
+  const u16 a = (u16)alpha;
+  for (u32 c = 0; c < 256; ++c) {
+    const u16 y = (u16)((u16)(c * a) + 1u);
+    const u16 q = (u16)((y + (y >> 8)) >> 8);
+    text_alpha_table.weight[c] = (u16)(q + (q >> 7));
+  }
   text_alpha_table.alpha = alpha;
   ++text_alpha_table.builds;
 }

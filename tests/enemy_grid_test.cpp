@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "game/enemy_grid.h"
+#include "game/root_creatures.h"
+#include "game/weapons.h"
 #include "tests/enemy_fixture.h"
 
 namespace {
@@ -182,4 +184,124 @@ TEST(enemy_grid, limits_ties_and_fading) {
   ASSERT_EQ(n, 1);
   EXPECT_EQ(out[0], 4);
   EXPECT_EQ(enemy_query_nearest(f.g, nullptr, 0, 1990, 0, 20), 4);
+}
+
+// ---- The last two nights: every enemy's whole shape ---------------------------
+
+namespace {
+
+// Root creatures in every phase of their swings, with aims and timers drawn
+// at random, RUNNERs whose segments trail anywhere, THE LOW BELL with moor
+// ends, among plain enemies; on the bell's night the same pool.
+void populate_shapes(run_fixture& f, u32 seed) {
+  u32 rng = seed | 1u;
+  f.g->x = (f32)rng_pick(&rng, 2000) - 1000.0f + rng_float(&rng);
+  f.g->y = (f32)rng_pick(&rng, 2000) - 1000.0f + rng_float(&rng);
+  const u32 kinds[] = {EN_GULLET, EN_RUNNER, EN_GRAFT, EN_PENDULUM, EN_FRUITBEARER, EN_LOW_BELL, EN_SHADE, EN_RILL};
+  for (u32 i = 0; i < 90; i++) {
+    const f32 x = f.g->x + (rng_float(&rng) * 2.0f - 1.0f) * 400.0f;
+    const f32 y = f.g->y + (rng_float(&rng) * 2.0f - 1.0f) * 400.0f;
+    const i32 s = enemy_spawn(f.g, kinds[rng_pick(&rng, 8)], x, y);
+    if (s < 0) break;
+    enemy_slot* e = &f.g->enemy_slot[s];
+    if (rng_pick(&rng, 12) == 0) e->flags |= EF_FADE;
+    if (rng_pick(&rng, 6) == 0) enemy_make_boss(f.g, (u32)s);
+    if (enemy_ext* x = root_ext_get(f.g, (u32)s)) {
+      enemy_ext_root* r = &x->root;
+      r->orch_phase = rng_pick(&rng, 6);
+      r->orch_alt = rng_pick(&rng, 2);
+      r->orch_timer = rng_float(&rng) * 3.0f;
+      r->orch_aim = rng_float(&rng) * 2.0f * k_two_pi - k_two_pi;
+      r->orch_count = rng_pick(&rng, ROOT_SEGMENTS + 1);
+      for (u32 k = 0; k < ROOT_SEGMENTS; k++) {
+        r->orch_seg_x[k] = e->x + (rng_float(&rng) * 2.0f - 1.0f) * 150.0f;
+        r->orch_seg_y[k] = e->y + (rng_float(&rng) * 2.0f - 1.0f) * 150.0f;
+      }
+    } else if (e->type == EN_LOW_BELL) {
+      enemy_ext_tide* t = &f.g->enemy_ext[s].tide;
+      t->serial = e->serial;
+      t->part_count = 2;
+      for (u32 k = 0; k < 2; k++) {
+        t->ext_parts[k] = {e->x + (rng_float(&rng) * 2.0f - 1.0f) * 120.0f,
+                           e->y + (rng_float(&rng) * 2.0f - 1.0f) * 120.0f, 10.0f, 13u, k + 1};
+      }
+    }
+  }
+}
+
+// The answers asked of each enemy alone, in slot order.
+std::vector<u16> whole_circle(game_state* g, f32 x, f32 y, f32 r) {
+  std::vector<u16> v;
+  for (u32 s = 0; s < ENEMY_SLOTS; s++)
+    if (enemy_is_live(&g->enemy_slot[s]) && enemy_hit_circle(g, s, 1, x, y, r) >= 0) v.push_back((u16)s);
+  return v;
+}
+
+std::vector<u16> whole_rect(game_state* g, f32 x0, f32 y0, f32 x1, f32 y1) {
+  std::vector<u16> v;
+  for (u32 s = 0; s < ENEMY_SLOTS; s++)
+    if (enemy_is_live(&g->enemy_slot[s]) && enemy_hit_rect(g, s, 1, x0, y0, x1, y1) >= 0) v.push_back((u16)s);
+  return v;
+}
+
+i32 whole_nearest(game_state* g, f32 x, f32 y, f32 range) {
+  i32 taken = -1;
+  f32 best = range * range;
+  for (u32 s = 0; s < ENEMY_SLOTS; s++) {
+    const enemy_slot& e = g->enemy_slot[s];
+    if (!enemy_is_live(&e) || e.type == EN_LANTERN) continue;
+    const f32 d = enemy_distance_sq(g, s, x, y);
+    if (d < best || (d == best && taken < 0)) {
+      best = d;
+      taken = (i32)s;
+    }
+  }
+  return taken;
+}
+
+}  // namespace
+
+// On the tide and orchard nights a query asks each enemy for its whole shape
+// (the swinging weights, hands and boughs, the RUNNER's segments, the moor
+// ends): the answers, their order and the cut at max are those of asking
+// every enemy in slot order. Query points are also put right at the edge of
+// some creature's reach, where a bound in front of the circles would err.
+TEST(enemy_grid, whole_shape_nights_match_asking_each_enemy) {
+  for (u32 night : {3u, 4u}) {
+    for (u32 seed = 1; seed <= 16; seed++) {
+      run_fixture f(night, seed);
+      populate_shapes(f, seed * 977u + night);
+      enemy_grid_build(f.g);
+      u32 rng = seed * 131u | 1u;
+      u16 out[ENEMY_SLOTS];
+      for (int q = 0; q < 300; q++) {
+        f32 x, y, r = rng_float(&rng) * 60.0f;
+        const u32 s = rng_pick(&rng, ENEMY_SLOTS);
+        collision_circle c[ROOT_CIRCLES_MAX];
+        const i32 nc = root_hit_circles(f.g, s, c, ROOT_CIRCLES_MAX);
+        if (q % 2 == 0 && nc > 0) {
+          // Just inside or just outside one of its circles.
+          const collision_circle& k = c[rng_pick(&rng, (u32)nc)];
+          const f32 a = rng_float(&rng) * k_two_pi, d = k.r + r + (rng_float(&rng) - 0.5f) * 0.01f;
+          x = k.x + d * std::cos(a);
+          y = k.y + d * std::sin(a);
+        } else {
+          x = f.g->x + (rng_float(&rng) * 2.0f - 1.0f) * 500.0f;
+          y = f.g->y + (rng_float(&rng) * 2.0f - 1.0f) * 500.0f;
+        }
+        const std::vector<u16> want = whole_circle(f.g, x, y, r);
+        i32 n = enemy_query_circle(f.g, out, ENEMY_SLOTS, x, y, r);
+        ASSERT_EQ(std::vector<u16>(out, out + n), want) << "circle " << night << " " << seed << " " << q;
+        n = enemy_query_circle(f.g, out, 2, x, y, r);
+        EXPECT_EQ(std::vector<u16>(out, out + n), std::vector<u16>(want.begin(), want.begin() + (want.size() < 2 ? want.size() : 2)));
+        const f32 w = rng_float(&rng) * 120.0f, h = rng_float(&rng) * 120.0f;
+        n = enemy_query_rect(f.g, out, ENEMY_SLOTS, x - w, y - h, x, y);
+        ASSERT_EQ(std::vector<u16>(out, out + n), whole_rect(f.g, x - w, y - h, x, y))
+            << "rect " << night << " " << seed << " " << q;
+        const f32 range = rng_float(&rng) * 300.0f;
+        EXPECT_EQ(enemy_query_nearest(f.g, nullptr, 0, x, y, range), whole_nearest(f.g, x, y, range))
+            << "nearest " << night << " " << seed << " " << q;
+      }
+    }
+  }
 }

@@ -86,6 +86,19 @@ TEST(font, bytes_outside_ascii_draw_as_question_mark) {
   EXPECT_EQ(ops_a, raster_ops);
 }
 
+// Every alpha's whole table: weight = q + (q >> 7) with q = floor(c x
+// alpha / 255).
+TEST(font, alpha_tables_for_every_alpha) {
+  for (i32 alpha = 1; alpha <= 255; alpha++) {
+    draw_text(&font_ui, -100, -100, "a", 0xFFFFFF, alpha);
+    ASSERT_EQ(text_alpha_table.alpha, alpha);
+    for (u32 c = 0; c < 256; c++) {
+      const u32 q = c * (u32)alpha / 255u;
+      ASSERT_EQ(text_alpha_table.weight[c], q + (q >> 7)) << "alpha " << alpha << " coverage " << c;
+    }
+  }
+}
+
 TEST(font, alpha_weights_and_rebuilds) {
   canvas c;
   draw_text(&font_ui, 10, 100, "A", 0xFFFFFF, 190);

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
 #include "game/game_queries.h"
+#include "render/frame_dispatch.h"
 
 namespace {
 
@@ -176,10 +178,20 @@ TEST(game_queries, drop_stats_line) {
   g->en_max = 288;
   g->kills = 1234;
   g->novas = 2;
+  // The frame counters are the renderer's, counted by every frame any test
+  // of this process drew: set for the check, then put back.
+  uint32_t lod_kept[LOD_LEVELS], guard_kept = peak_guard_frames;
+  std::memcpy(lod_kept, lod_frames, sizeof lod_kept);
+  lod_frames[0] = 7;
+  lod_frames[1] = 0;
+  lod_frames[2] = 12;
+  peak_guard_frames = 3;
   char buf[160];
   game_format_drop_stats(g.get(), buf, sizeof buf);
   EXPECT_STREQ(buf,
-               "proj_drops 3; ring_drops 1; en_max 288; kills 1234; novas 2; frames at LOD 0/1/2 0/0/0 (peak guard 0)");
+               "proj_drops 3; ring_drops 1; en_max 288; kills 1234; novas 2; frames at LOD 0/1/2 7/0/12 (peak guard 3)");
+  std::memcpy(lod_frames, lod_kept, sizeof lod_kept);
+  peak_guard_frames = guard_kept;
 }
 
 TEST(game_queries, save_summary_line) {

@@ -604,6 +604,49 @@ TEST(fruitbearer, hands_and_boughs) {
   }
 }
 
+// The bound on a creature's circles holds in every phase and every aim: the
+// weight 54 px out with radius 10 (reach 64), the hands 100 px out with 14,
+// the boughs up to 34 + 5 x 16 = 114 px out with 9 (reach 123); a GULLET and
+// a GRAFT are their body; a RUNNER, whose segments are stored points, has
+// none.
+TEST(root_shape_bound, encloses_every_circle) {
+  const struct {
+    u32 type;
+    f32 centre, edge;  // of a creature with a body smaller than the edge
+  } kinds[] = {{EN_GULLET, 0.0f, -1.0f}, {EN_GRAFT, 0.0f, -1.0f}, {EN_PENDULUM, 54.0f, 64.0f},
+               {EN_FRUITBEARER, 114.0f, 123.0f}};
+  u32 rng = 7;
+  for (const auto& k : kinds) {
+    run_fixture f(4);
+    const i32 s = spawn(f.g, k.type, 300.0f, -200.0f);
+    const enemy_slot* e = &f.g->enemy_slot[s];
+    f32 centre = -1.0f, edge = -1.0f;
+    ASSERT_EQ(root_shape_bound(e, &centre, &edge), 1u) << k.type;
+    EXPECT_EQ(centre, k.centre) << k.type;
+    EXPECT_EQ(edge, k.edge < 0.0f ? e->r : k.edge) << k.type;
+    enemy_ext_root* r = rec(f.g, s);
+    ASSERT_NE(r, nullptr);
+    for (int i = 0; i < 3000; i++) {
+      r->orch_phase = rng_pick(&rng, 6);
+      r->orch_alt = rng_pick(&rng, 2);
+      r->orch_timer = rng_float(&rng) * 3.0f - 0.2f;
+      r->orch_aim = (rng_float(&rng) * 2.0f - 1.0f) * 40.0f;
+      collision_circle c[ROOT_CIRCLES_MAX];
+      const i32 n = root_hit_circles(f.g, (u32)s, c, ROOT_CIRCLES_MAX);
+      for (i32 j = 0; j < n; j++) {
+        EXPECT_LE(dist_of(e, c[j]), centre + 0.01f) << k.type << " phase " << r->orch_phase;
+        EXPECT_LE(dist_of(e, c[j]) + c[j].r, edge + 0.01f) << k.type << " phase " << r->orch_phase;
+      }
+    }
+  }
+  run_fixture f(4);
+  const i32 runner = spawn(f.g, EN_RUNNER, 0.0f, 0.0f);
+  f32 centre, edge;
+  EXPECT_EQ(root_shape_bound(&f.g->enemy_slot[runner], &centre, &edge), 0u);
+  const i32 shade = spawn(f.g, EN_SHADE, 0.0f, 0.0f);
+  EXPECT_EQ(root_shape_bound(&f.g->enemy_slot[shade], &centre, &edge), 0u);
+}
+
 // The warned arcs, only while winding up or swinging and not after dawn:
 // seven weight circles of the PENDULUM across its 1.9 rad, the two arcs of
 // seven for THE FRUITBEARER's hands, its twelve bough circles.
@@ -678,6 +721,46 @@ TEST(root_stagger, recovery_then_rest) {
 }
 
 // ---- RUNNER ------------------------------------------------------------------------
+
+// The circle test of a RUNNER (body and segments, any number of them, with
+// and without its record, before and after dawn, hurting circles only or
+// all) answers as its list of circles does.
+TEST(runner, circle_test_agrees_with_its_circles) {
+  u32 rng = 99;
+  for (u32 dawn : {0u, 1u}) {
+    for (u32 with_record : {1u, 0u}) {
+      run_fixture f(4);
+      f.g->dawn = dawn;
+      const i32 s = spawn(f.g, EN_RUNNER, 40.0f, -25.0f);
+      enemy_ext_root* r = rec(f.g, s);
+      ASSERT_NE(r, nullptr);
+      if (!with_record) f.g->enemy_ext[s].root.serial += 1;
+      for (int i = 0; i < 2000; i++) {
+        r->orch_count = rng_pick(&rng, ROOT_SEGMENTS + 3);  // beyond six from a damaged save
+        for (u32 k = 0; k < ROOT_SEGMENTS; k++) {
+          r->orch_seg_x[k] = 40.0f + (rng_float(&rng) * 2.0f - 1.0f) * 60.0f;
+          r->orch_seg_y[k] = -25.0f + (rng_float(&rng) * 2.0f - 1.0f) * 60.0f;
+        }
+        const f32 x = 40.0f + (rng_float(&rng) * 2.0f - 1.0f) * 80.0f;
+        const f32 y = -25.0f + (rng_float(&rng) * 2.0f - 1.0f) * 80.0f, q = rng_float(&rng) * 12.0f;
+        collision_circle c[ROOT_CIRCLES_MAX];
+        const i32 n = root_hit_circles(f.g, (u32)s, c, ROOT_CIRCLES_MAX);
+        for (u32 hurting_only : {0u, 1u}) {
+          u32 want = 0;
+          for (i32 j = 0; j < n; j++) {
+            const f32 dx = c[j].x - x, dy = c[j].y - y, rr = q + c[j].r;
+            if ((!hurting_only || c[j].hurts) && dx * dx + dy * dy <= rr * rr) want = 1;
+          }
+          ASSERT_EQ(root_circle_hit(f.g, (u32)s, hurting_only, x, y, q), want)
+              << "dawn " << dawn << " record " << with_record << " segments " << r->orch_count << " hurting "
+              << hurting_only;
+        }
+      }
+      f.g->enemy_slot[s].flags |= EF_DEAD;
+      EXPECT_EQ(root_circle_hit(f.g, (u32)s, 0, 40.0f, -25.0f, 5.0f), 0u);
+    }
+  }
+}
 
 // A RUNNER grows a segment every 0.18 s up to six; each trails its leader at
 // no more than 9 px and is a hurting circle of radius 5.5.
@@ -788,6 +871,25 @@ TEST(root_hooks, follow_move_and_release) {
   root_release(f.g, (u32)graft);
   const u8 zero[sizeof(enemy_ext)] = {};
   EXPECT_EQ(std::memcmp(&f.g->enemy_ext[graft], zero, sizeof zero), 0);
+
+  // A death that may feed cuts the links to the dying enemy as a release
+  // does, whether or not a GULLET feeds on it; links to others stay.
+  for (u32 may_feed : {1u, 0u}) {
+    run_fixture h(4);
+    const i32 gullet = spawn(h.g, EN_GULLET, 30.0f, 0.0f);
+    const i32 dying = spawn(h.g, EN_SHADE, 0.0f, 0.0f);
+    const i32 other = spawn(h.g, EN_SHADE, 200.0f, 0.0f);
+    const i32 g1 = spawn(h.g, EN_GRAFT, -40.0f, 0.0f), g2 = spawn(h.g, EN_GRAFT, -40.0f, 30.0f);
+    rec(h.g, g1)->orch_target = (u32)dying + 1;
+    rec(h.g, g1)->target_serial = h.g->enemy_slot[dying].serial;
+    rec(h.g, g2)->orch_target = (u32)other + 1;
+    rec(h.g, g2)->target_serial = h.g->enemy_slot[other].serial;
+    root_on_death(h.g, (u32)dying, may_feed);
+    EXPECT_EQ(rec(h.g, g1)->orch_target, 0u) << may_feed;
+    EXPECT_EQ(rec(h.g, g1)->target_serial, 0u) << may_feed;
+    EXPECT_EQ(rec(h.g, g2)->orch_target, (u32)other + 1) << may_feed;
+    EXPECT_EQ(rec(h.g, gullet)->orch_phase, may_feed ? (u32)ROOT_FEEDING : (u32)ROOT_IDLE) << may_feed;
+  }
 }
 
 // Dawn or the player's fall: no formation, and every record loses its link,
