@@ -38,7 +38,7 @@ using testing::internal::GetCapturedStderr;
 // ---------------------------------------------------------------------------
 // Fixture: a game directory whose helper is a chosen program
 
-static const std::string fakes = KV_FAKE_VENDOR_DIR;
+static const std::string fake_vendor = KV_FAKE_VENDOR_DIR;
 
 class audio_link : public testing::Test {
  public:
@@ -597,7 +597,7 @@ TEST_F(audio_link, last_record_before_the_exit_is_not_lost) {
 
 TEST_F(audio_link, game_plays_through_the_real_helper_and_stand_in_libraries) {
   ASSERT_EQ(symlink(KV_HELPER_PATH, dir.at("kolvarine-audio").c_str()), 0);
-  env("TONEWELL_AUDIO_LIBDIR", fakes + "/full");
+  env("TONEWELL_AUDIO_LIBDIR", fake_vendor + "/full");
   env("FAKE_MI_PCM", dir.at("pcm"));
   env("FAKE_MI_LOG", dir.at("log"));
   CaptureStderr();

@@ -372,22 +372,22 @@ TEST(audio_settings, save_survives_a_kill_or_an_error_at_every_call) {
 // The page
 
 namespace {
-struct tick {
+struct page_input {
   int dx, dy;
   u16 pressed;
 };
-const tick LEFT = {-1, 0, 0}, RIGHT = {1, 0, 0}, UP = {0, -1, 0}, DOWN = {0, 1, 0}, A = {0, 0, KEY_BIT_A},
-           B = {0, 0, KEY_BIT_B}, X = {0, 0, KEY_BIT_X};
+const page_input IN_LEFT = {-1, 0, 0}, IN_RIGHT = {1, 0, 0}, IN_UP = {0, -1, 0}, IN_DOWN = {0, 1, 0}, IN_A = {0, 0, KEY_BIT_A},
+           IN_B = {0, 0, KEY_BIT_B}, IN_X = {0, 0, KEY_BIT_X};
 
 // Opens the page on a fresh set of defaults and goes to row.
 void page_at(int row) {
   audio_settings_load(nullptr, 1);
   audio_screen_open();
-  for (int i = 0; i < row; i++) audio_screen_input(DOWN.dx, DOWN.dy, DOWN.pressed);
+  for (int i = 0; i < row; i++) audio_screen_input(IN_DOWN.dx, IN_DOWN.dy, IN_DOWN.pressed);
   ASSERT_EQ(audio_screen_row(), row);
 }
 
-int press(const tick& t, int times = 1) {
+int press(const page_input& t, int times = 1) {
   int closed = 0;
   for (int i = 0; i < times; i++) closed = audio_screen_input(t.dx, t.dy, t.pressed);
   return closed;
@@ -398,26 +398,26 @@ TEST(audio_settings, value_rows_step_and_stop) {
   const struct {
     const char* what;
     int row;
-    tick key;
+    page_input key;
     int times;
     int setting;
     i32 value;
   } cases[] = {
-      {"volume down by 5", 0, LEFT, 1, AS_MASTER, 95},
-      {"volume stops at 0", 0, LEFT, 25, AS_MASTER, 0},
-      {"volume stops at 100", 1, RIGHT, 1, AS_MUSIC, 100},
-      {"A steps a volume up", 7, A, 3, AS_EVENT0, 85},
-      {"event volume stops at 100", 7, A, 9, AS_EVENT0, 100},
-      {"weapon fire row", 12, LEFT, 2, AS_EVENT14, 25},
-      {"speaker wraps from STRONG to OFF", 3, RIGHT, 3, AS_SPEAKER, 0},
-      {"speaker wraps from OFF to STRONG", 3, LEFT, 2, AS_SPEAKER, 3},
-      {"A steps the speaker", 3, A, 1, AS_SPEAKER, 2},
-      {"right sets a switch", 4, RIGHT, 2, AS_ADAPTIVE, 1},
-      {"left clears a switch", 4, LEFT, 2, AS_ADAPTIVE, 0},
-      {"A toggles a switch", 5, A, 3, AS_BOSS_HOLD, 0},
-      {"lead-in by seconds", 6, RIGHT, 2, AS_BOSS_LEAD, 6},
-      {"lead-in stops at 8", 6, RIGHT, 9, AS_BOSS_LEAD, 8},
-      {"lead-in stops at 0", 6, LEFT, 9, AS_BOSS_LEAD, 0},
+      {"volume down by 5", 0, IN_LEFT, 1, AS_MASTER, 95},
+      {"volume stops at 0", 0, IN_LEFT, 25, AS_MASTER, 0},
+      {"volume stops at 100", 1, IN_RIGHT, 1, AS_MUSIC, 100},
+      {"A steps a volume up", 7, IN_A, 3, AS_EVENT0, 85},
+      {"event volume stops at 100", 7, IN_A, 9, AS_EVENT0, 100},
+      {"weapon fire row", 12, IN_LEFT, 2, AS_EVENT14, 25},
+      {"speaker wraps from STRONG to OFF", 3, IN_RIGHT, 3, AS_SPEAKER, 0},
+      {"speaker wraps from OFF to STRONG", 3, IN_LEFT, 2, AS_SPEAKER, 3},
+      {"A steps the speaker", 3, IN_A, 1, AS_SPEAKER, 2},
+      {"right sets a switch", 4, IN_RIGHT, 2, AS_ADAPTIVE, 1},
+      {"left clears a switch", 4, IN_LEFT, 2, AS_ADAPTIVE, 0},
+      {"A toggles a switch", 5, IN_A, 3, AS_BOSS_HOLD, 0},
+      {"lead-in by seconds", 6, IN_RIGHT, 2, AS_BOSS_LEAD, 6},
+      {"lead-in stops at 8", 6, IN_RIGHT, 9, AS_BOSS_LEAD, 8},
+      {"lead-in stops at 0", 6, IN_LEFT, 9, AS_BOSS_LEAD, 0},
       {"up/down change only the row", 0, {1, 1, 0}, 1, AS_MASTER, 100},
   };
   for (const auto& c : cases) {
@@ -434,31 +434,31 @@ TEST(audio_settings, value_rows_step_and_stop) {
 
 TEST(audio_settings, rows_move_within_the_page) {
   page_at(0);
-  press(UP);
+  press(IN_UP);
   EXPECT_EQ(audio_screen_row(), 0);
-  press(DOWN, 20);
+  press(IN_DOWN, 20);
   EXPECT_EQ(audio_screen_row(), AUDIO_ROW_RESTORE);
-  press(X);  // not an event row: nothing
+  press(IN_X);  // not an event row: nothing
   EXPECT_EQ(query("audio_dirty"), 0.0f);
 }
 
 TEST(audio_settings, restore_defaults_asks_twice) {
   page_at(0);
-  press(LEFT);  // master 95
-  press(DOWN, AUDIO_ROW_RESTORE);
-  press(A);
+  press(IN_LEFT);  // master 95
+  press(IN_DOWN, AUDIO_ROW_RESTORE);
+  press(IN_A);
   EXPECT_EQ(audio_screen_confirm_pending(), 1);
   EXPECT_EQ(value_text(AUDIO_ROW_RESTORE), "A CONFIRM / B CANCEL");
-  EXPECT_EQ(press(B), 0);  // B cancels and the page stays
+  EXPECT_EQ(press(IN_B), 0);  // B cancels and the page stays
   EXPECT_EQ(audio_screen_confirm_pending(), 0);
   EXPECT_EQ(audio_screen_is_open(), 1);
   EXPECT_EQ(audio_setting(AS_MASTER), 95);
 
-  press(A);
-  press(UP);  // moving cancels too
+  press(IN_A);
+  press(IN_UP);  // moving cancels too
   EXPECT_EQ(audio_screen_confirm_pending(), 0);
-  press(DOWN);
-  press(A, 2);
+  press(IN_DOWN);
+  press(IN_A, 2);
   EXPECT_EQ(audio_setting(AS_MASTER), 100);
   EXPECT_EQ(audio_screen_confirm_pending(), 0);
   EXPECT_EQ(value_text(AUDIO_ROW_RESTORE), "A RESTORE");
@@ -466,7 +466,7 @@ TEST(audio_settings, restore_defaults_asks_twice) {
 
   // Nothing differed: dirty stays as it was.
   page_at(AUDIO_ROW_RESTORE);
-  press(A, 2);
+  press(IN_A, 2);
   EXPECT_EQ(query("audio_dirty"), 0.0f);
 }
 
@@ -474,13 +474,13 @@ TEST(audio_settings, leaving_the_page_requests_a_save_only_after_a_change) {
   temp_dir d;
   audio_settings_load(d.path.c_str(), 0);
   audio_screen_open();
-  EXPECT_EQ(press(B), 1);
+  EXPECT_EQ(press(IN_B), 1);
   EXPECT_EQ(audio_screen_is_open(), 0);
   EXPECT_EQ(audio_settings_save_pending(), 0);
 
   audio_screen_open();
-  press(DOWN, 3);
-  press(RIGHT);  // speaker MEDIUM
+  press(IN_DOWN, 3);
+  press(IN_RIGHT);  // speaker MEDIUM
   audio_screen_close();  // opening OPTIONS again closes the page
   EXPECT_EQ(audio_screen_is_open(), 0);
   EXPECT_EQ(audio_settings_save_pending(), 1);
@@ -499,20 +499,20 @@ TEST(audio_settings, page_sounds_and_previews) {
   audio_settings_test_reset();
   audio_init(&g);
   i32 binding = audio_bind(&g);
-  const tick NONE = {0, 0, 0};
+  const page_input NONE = {0, 0, 0};
   const struct {
-    int row;      // the row the tick starts on
-    tick before;  // a tick that sets the value up first
-    tick key;
+    int row;      // the row the page_input starts on
+    page_input before;  // a page_input that sets the value up first
+    page_input key;
     i32 sound;    // the menu sound asked for, -1 none
     i32 preview;  // the sound event previewed, -1 none
   } cases[] = {
-      {0, NONE, DOWN, MENU_MOVE, -1},   {0, NONE, UP, -1, -1},    {0, NONE, RIGHT, -1, -1},
-      {0, NONE, LEFT, MENU_MOVE, -1},   {0, NONE, A, -1, -1},     {0, LEFT, A, MENU_CONFIRM, -1},
-      {3, NONE, A, MENU_CONFIRM, -1},   {4, NONE, A, MENU_CONFIRM, -1}, {1, NONE, B, MENU_BACK, -1},
-      {13, NONE, A, MENU_CONFIRM, -1},  {13, NONE, DOWN, -1, -1}, {0, NONE, X, -1, -1},
-      {7, NONE, X, -1, SND_LEVEL_UP},   {8, NONE, X, -1, SND_UPGRADE}, {9, NONE, X, -1, SND_MENU},
-      {12, NONE, X, -1, SND_WEAPON},
+      {0, NONE, IN_DOWN, MENU_MOVE, -1},   {0, NONE, IN_UP, -1, -1},    {0, NONE, IN_RIGHT, -1, -1},
+      {0, NONE, IN_LEFT, MENU_MOVE, -1},   {0, NONE, IN_A, -1, -1},     {0, IN_LEFT, IN_A, MENU_CONFIRM, -1},
+      {3, NONE, IN_A, MENU_CONFIRM, -1},   {4, NONE, IN_A, MENU_CONFIRM, -1}, {1, NONE, IN_B, MENU_BACK, -1},
+      {13, NONE, IN_A, MENU_CONFIRM, -1},  {13, NONE, IN_DOWN, -1, -1}, {0, NONE, IN_X, -1, -1},
+      {7, NONE, IN_X, -1, SND_LEVEL_UP},   {8, NONE, IN_X, -1, SND_UPGRADE}, {9, NONE, IN_X, -1, SND_MENU},
+      {12, NONE, IN_X, -1, SND_WEAPON},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.row);
@@ -556,7 +556,7 @@ TEST(audio_settings, texts_for_drawing) {
   }
 
   // The speaker row's help follows its preset.
-  press(DOWN, 3);
+  press(IN_DOWN, 3);
   const char* helps[4] = {
       "Unfiltered sound for headphones or external speakers. Applies on the handheld.",
       "Gentle tuning for the built-in speaker. Recommended. Applies on the handheld.",
@@ -567,10 +567,10 @@ TEST(audio_settings, texts_for_drawing) {
   for (int p = 1; p < 5; p++) {
     EXPECT_STREQ(audio_screen_row_help(3), helps[p % 4]);
     EXPECT_EQ(value_text(3), names[p % 4]);
-    press(RIGHT);
+    press(IN_RIGHT);
   }
-  press(DOWN);
-  press(LEFT);
+  press(IN_DOWN);
+  press(IN_LEFT);
   EXPECT_EQ(value_text(4), "OFF");
   EXPECT_STREQ(audio_screen_row_help(13), "Restore the default audio settings. Press A to confirm.");
   EXPECT_STREQ(audio_screen_row_help(14), "");
@@ -585,9 +585,9 @@ TEST(audio_settings, texts_for_drawing) {
 
 TEST(audio_settings, debug_keys) {
   page_at(2);
-  press(LEFT);
-  press(DOWN, 20);
-  press(A);
+  press(IN_LEFT);
+  press(IN_DOWN, 20);
+  press(IN_A);
   EXPECT_EQ(query("audio_open"), 1.0f);
   EXPECT_EQ(query("audio_row"), 13.0f);
   EXPECT_EQ(query("audio_dirty"), 1.0f);

@@ -14,11 +14,11 @@
 
 namespace {
 
-struct run_fixture {
+struct banking_fixture {
   std::unique_ptr<game_state> rec = std::make_unique<game_state>();
   game_state* g = rec.get();
   meta_progress m;
-  run_fixture() {
+  banking_fixture() {
     std::memset(g, 0, sizeof *g);
     for (auto& w : g->weapon_slot) w.id = -1;
     for (auto& p : g->passive_slot) p.id = -1;
@@ -48,7 +48,7 @@ TEST(banking, one_serial_pays_once_in_any_order) {
   for (u32 code = 0; code < 5u * 5u * 5u * 5u; code++) {
     std::vector<int> seq;
     for (u32 c = code, k = 0; k < 4; k++, c /= 5) seq.push_back((int)(c % 5));
-    run_fixture f;
+    banking_fixture f;
     f.m.meta_gold = start_gold;
     f.g->gold = run_gold;
     std::string trace;
@@ -125,7 +125,7 @@ TEST(banking, bank_rules) {
 }
 
 TEST(commit, quick_150_seconds_earns_halfway) {
-  run_fixture f;
+  banking_fixture f;
   f.g->run_mode = 1;
   f.g->t_end = 150.0f;
   EXPECT_EQ(f.commit(), 1u << 2);
@@ -135,7 +135,7 @@ TEST(commit, quick_150_seconds_earns_halfway) {
 }
 
 TEST(commit, kindled_and_kingslayer_pay_both_rewards_once) {
-  run_fixture f;
+  banking_fixture f;
   f.g->level = 10;
   f.g->king_kills = 1;
   f.g->gold = 40;
@@ -157,7 +157,7 @@ TEST(commit, kindled_and_kingslayer_pay_both_rewards_once) {
 }
 
 TEST(commit, stag_hunt_in_quick_without_clearing) {
-  run_fixture f;
+  banking_fixture f;
   f.g->stage = 1;
   f.g->run_mode = 1;
   f.g->boss_kills = 2;
@@ -169,47 +169,47 @@ TEST(commit, stag_hunt_in_quick_without_clearing) {
 TEST(commit, achievement_tests) {
   struct row {
     const char* what;
-    void (*set)(run_fixture*);
+    void (*set)(banking_fixture*);
     u32 want;
   } rows[] = {
-      {"WARDEN FALLS", [](run_fixture* f) { f->g->warden_kills = 1; }, 1u << 1},
-      {"DEEP NIGHT", [](run_fixture* f) { f->g->t_end = 600.0f; }, (1u << 2) | (1u << 3)},
-      {"599.9 s is not DEEP NIGHT", [](run_fixture* f) { f->g->t_end = 599.9f; }, 1u << 2},
-      {"DAWN", [](run_fixture* f) { f->g->cleared = 1; }, (1u << 4)},
-      {"DAWN not in QUICK", [](run_fixture* f) { f->g->cleared = 1, f->g->run_mode = 1; }, 0},
-      {"BRIGHT and RADIANT", [](run_fixture* f) { f->g->level = 40; }, 0x61},
-      {"THOUSAND counts the run's kills", [](run_fixture* f) { f->m.life_kills = 990, f->g->kills = 10; }, 1u << 7},
-      {"MULTITUDE", [](run_fixture* f) { f->m.life_kills = 10000; }, (1u << 7) | (1u << 11)},
-      {"CHANGED and SUPERNOVA", [](run_fixture* f) { f->g->weapon_slot[2].id = 6, f->g->weapon_slot[2].evolved = 1; },
+      {"WARDEN FALLS", [](banking_fixture* f) { f->g->warden_kills = 1; }, 1u << 1},
+      {"DEEP NIGHT", [](banking_fixture* f) { f->g->t_end = 600.0f; }, (1u << 2) | (1u << 3)},
+      {"599.9 s is not DEEP NIGHT", [](banking_fixture* f) { f->g->t_end = 599.9f; }, 1u << 2},
+      {"DAWN", [](banking_fixture* f) { f->g->cleared = 1; }, (1u << 4)},
+      {"DAWN not in QUICK", [](banking_fixture* f) { f->g->cleared = 1, f->g->run_mode = 1; }, 0},
+      {"BRIGHT and RADIANT", [](banking_fixture* f) { f->g->level = 40; }, 0x61},
+      {"THOUSAND counts the run's kills", [](banking_fixture* f) { f->m.life_kills = 990, f->g->kills = 10; }, 1u << 7},
+      {"MULTITUDE", [](banking_fixture* f) { f->m.life_kills = 10000; }, (1u << 7) | (1u << 11)},
+      {"CHANGED and SUPERNOVA", [](banking_fixture* f) { f->g->weapon_slot[2].id = 6, f->g->weapon_slot[2].evolved = 1; },
        (1u << 8) | (1u << 22)},
-      {"LAMPLIGHTER", [](run_fixture* f) { f->g->lanterns_broken = 5; }, 1u << 9},
-      {"REAPER'S TOLL", [](run_fixture* f) { f->g->kills = 500; }, 1u << 12},
-      {"TWO DAWNS", [](run_fixture* f) { f->m.ach_orbs = 4, f->g->cleared = 1, f->g->stage = 3; }, 1u << 13},
-      {"TWO DAWNS from a dawn best", [](run_fixture* f) { f->m.best_night[2][3][1][0] = 900, f->g->cleared = 1, f->g->stage = 3; },
+      {"LAMPLIGHTER", [](banking_fixture* f) { f->g->lanterns_broken = 5; }, 1u << 9},
+      {"REAPER'S TOLL", [](banking_fixture* f) { f->g->kills = 500; }, 1u << 12},
+      {"TWO DAWNS", [](banking_fixture* f) { f->m.ach_orbs = 4, f->g->cleared = 1, f->g->stage = 3; }, 1u << 13},
+      {"TWO DAWNS from a dawn best", [](banking_fixture* f) { f->m.best_night[2][3][1][0] = 900, f->g->cleared = 1, f->g->stage = 3; },
        1u << 13},
-      {"TRINITY", [](run_fixture* f) { f->g->evolutions = 3; }, 1u << 14},
-      {"NO NOVA", [](run_fixture* f) { f->g->cleared = 1, f->g->no_nova_clear = 1, f->g->stage = 4; }, 1u << 15},
-      {"THE LONG COLD", [](run_fixture* f) { f->g->cleared = 1, f->g->stage = 1; }, 1u << 24},
-      {"MOONFALL", [](run_fixture* f) { f->g->stage = 2, f->g->boss_kills = 1; }, 1u << 27},
-      {"no MOONFALL for the WARDEN alone", [](run_fixture* f) { f->g->stage = 2, f->g->boss_kills = 1, f->g->warden_kills = 1; },
+      {"TRINITY", [](banking_fixture* f) { f->g->evolutions = 3; }, 1u << 14},
+      {"NO NOVA", [](banking_fixture* f) { f->g->cleared = 1, f->g->no_nova_clear = 1, f->g->stage = 4; }, 1u << 15},
+      {"THE LONG COLD", [](banking_fixture* f) { f->g->cleared = 1, f->g->stage = 1; }, 1u << 24},
+      {"MOONFALL", [](banking_fixture* f) { f->g->stage = 2, f->g->boss_kills = 1; }, 1u << 27},
+      {"no MOONFALL for the WARDEN alone", [](banking_fixture* f) { f->g->stage = 2, f->g->boss_kills = 1, f->g->warden_kills = 1; },
        1u << 1},
-      {"BLOOD MOON", [](run_fixture* f) { f->g->cleared = 1, f->g->stage = 2; }, 1u << 26},
-      {"THREE NIGHTS", [](run_fixture* f) {
+      {"BLOOD MOON", [](banking_fixture* f) { f->g->cleared = 1, f->g->stage = 2; }, 1u << 26},
+      {"THREE NIGHTS", [](banking_fixture* f) {
          f->m.best[2][0][0] = 900;
          f->m.best_night[0][1][0][0] = 950;
          f->g->stage = 2, f->g->t_end = 900.0f, f->g->orb = 3;
        },
        (1u << 2) | (1u << 3) | (1u << 13) | (1u << 28)},  // two lights had a dawn best before this run
-      {"THREE NIGHTS needs STANDARD bests", [](run_fixture* f) {
+      {"THREE NIGHTS needs STANDARD bests", [](banking_fixture* f) {
          f->m.best[2][1][0] = 900;
          f->m.best_night[0][1][0][0] = 950;
          f->g->stage = 2, f->g->t_end = 900.0f;
        },
        (1u << 2) | (1u << 3) | (1u << 13)},
-      {"already earned bits are not new", [](run_fixture* f) { f->m.ach = 1u << 12, f->g->kills = 500; }, 0},
+      {"already earned bits are not new", [](banking_fixture* f) { f->m.ach = 1u << 12, f->g->kills = 500; }, 0},
   };
   for (const row& r : rows) {
-    run_fixture f;
+    banking_fixture f;
     r.set(&f);
     EXPECT_EQ(f.commit(), r.want) << r.what;
   }
@@ -222,7 +222,7 @@ TEST(commit, records_and_finds) {
     u32 night, light, quick, want_word;
   } rows[] = {{0, 2, 1, 28 + 8 + 2}, {1, 1, 0, 56 + 4}, {2, 3, 1, 56 + 16 + 12 + 2}, {4, 0, 0, 56 + 48}};
   for (const row& r : rows) {
-    run_fixture f;
+    banking_fixture f;
     f.g->stage = r.night;
     f.g->orb = r.light;
     f.g->run_mode = r.quick;
@@ -235,7 +235,7 @@ TEST(commit, records_and_finds) {
     EXPECT_EQ(words[r.want_word + 1], 7u) << r.want_word;
   }
 
-  run_fixture f;
+  banking_fixture f;
   f.m.best[0][0][0] = 400;
   f.m.best[0][0][1] = 3;
   f.m.life_kills = 10;
@@ -281,7 +281,7 @@ TEST(commit, cleared_nights_and_new_game_plus) {
       {"night 4 under NEW GAME +", 4, 0, 1, 1, 16, 16, 16, 1},
   };
   for (const row& r : rows) {
-    run_fixture f;
+    banking_fixture f;
     f.g->cleared = 1;
     f.g->stage = r.night;
     f.g->run_mode = r.quick;
@@ -298,7 +298,7 @@ TEST(commit, cleared_nights_and_new_game_plus) {
 // Values no honest run holds: an unknown night or light, a night clock that
 // is not a number or beyond any counter, the top serial.
 TEST(commit, out_of_range_run_values) {
-  run_fixture f;
+  banking_fixture f;
   f.g->stage = 9;
   f.g->orb = 7;
   f.g->cleared = 1;
@@ -312,7 +312,7 @@ TEST(commit, out_of_range_run_values) {
   EXPECT_EQ(std::memcmp(f.m.best, none.best, sizeof none.best), 0);
   EXPECT_EQ(std::memcmp(f.m.best_night, none.best_night, sizeof none.best_night), 0);
 
-  run_fixture h;
+  banking_fixture h;
   h.g->t_end = 1.0e30f;
   h.g->snap.snap_serial = 0xFFFFFFFFu;
   h.commit();
@@ -322,7 +322,7 @@ TEST(commit, out_of_range_run_values) {
 }
 
 TEST(commit, reward_gold_is_capped_but_reported_whole) {
-  run_fixture f;
+  banking_fixture f;
   f.m.meta_gold = 999900;
   f.g->kills = 500;
   f.g->evolutions = 3;

@@ -19,7 +19,7 @@ std::string report_of(const bench_stats& s, const char* boost_line = "boost\n") 
   return text;
 }
 
-std::string line_of(const std::string& text, const std::string& start) {
+std::string report_line(const std::string& text, const std::string& start) {
   size_t p = text.find(start);
   if (p == std::string::npos) return "<missing>";
   return text.substr(p, text.find('\n', p) - p);
@@ -41,18 +41,18 @@ TEST(bench_report, six_hundred_frames_p99_is_element_594_of_the_sorted_times) {
     bench_stats_add(s, 1000u * (u32)k + 500u, logic, (float)(601 - k), 0.5f, 1000);
   }
   std::string r = report_of(*s);
-  EXPECT_EQ(line_of(r, "bench frames"),
+  EXPECT_EQ(report_line(r, "bench frames"),
             "bench frames 600 render avg 300.50 max 600.00 p99 595.00 ms ops avg 301k max 600k present avg 0.50 ms");
-  EXPECT_EQ(line_of(r, "bench logic slowest"),
+  EXPECT_EQ(report_line(r, "bench logic slowest"),
             "bench logic slowest frames: 7 (2.50 ms) 9 (2.00 ms) 1 (1.00 ms); frames over 2.0 ms: 1");
-  EXPECT_EQ(line_of(r, "bench render slowest"),
+  EXPECT_EQ(report_line(r, "bench render slowest"),
             "bench render slowest frames: 1 (600.00 ms) 2 (599.00 ms) 3 (598.00 ms); frames over 9.0 ms: 591");
-  EXPECT_EQ(line_of(r, "bench logic avg"), "bench logic avg 1.004 max 2.500 p99 1.000 ms (game_step + audio)");
+  EXPECT_EQ(report_line(r, "bench logic avg"), "bench logic avg 1.004 max 2.500 p99 1.000 ms (game_step + audio)");
   // (300.5 - 1.0) ms over 301000 ops.
-  EXPECT_EQ(line_of(r, "bench ns_per_op"), "bench ns_per_op 995.02 (render_ms - 1.0) / ops; OPS_BUDGET 290000; drops");
-  EXPECT_EQ(line_of(r, "bench state hash"), "bench state hash after 600 ticks 0123456789abcdef");
-  EXPECT_EQ(line_of(r, "bench run hash"), "bench run hash fedcba9876543210");
-  EXPECT_EQ(line_of(r, "bench cpu clock"),
+  EXPECT_EQ(report_line(r, "bench ns_per_op"), "bench ns_per_op 995.02 (render_ms - 1.0) / ops; OPS_BUDGET 290000; drops");
+  EXPECT_EQ(report_line(r, "bench state hash"), "bench state hash after 600 ticks 0123456789abcdef");
+  EXPECT_EQ(report_line(r, "bench run hash"), "bench run hash fedcba9876543210");
+  EXPECT_EQ(report_line(r, "bench cpu clock"),
             "bench cpu clock during frames avg 1000 MHz min 1000 MHz; render avg 300.50 Mcycles (= 300.50 ms at 1 GHz)");
   EXPECT_EQ(r.substr(r.size() - 6), "boost\n");
 }
@@ -88,7 +88,7 @@ TEST(bench_report, few_frames_and_edge_values) {
   for (const report_case& c : cases) {
     bench_stats* s = fresh_stats();
     for (int i = 0; i < c.frames; i++) bench_stats_add(s, c.ops[i], c.logic[i], c.render[i], 0, c.mhz[i]);
-    EXPECT_EQ(line_of(report_of(*s), c.expect_start), c.expect_line) << c.name;
+    EXPECT_EQ(report_line(report_of(*s), c.expect_start), c.expect_line) << c.name;
   }
   // No frame, no report; frames beyond 600 are not stored.
   bench_stats* s = fresh_stats();

@@ -24,7 +24,7 @@
 
 namespace {
 
-enum : u32 { GOLD = 0xFFC23D, CYAN = 0x37E0FF, WARN = 0xFF8A9A, MUTED = 0x968EC8, PIP_OFF = 0x3A3160 };
+enum : u32 { GOLD = 0xFFC23D, PAGE_CYAN = 0x37E0FF, WARN = 0xFF8A9A, MUTED = 0x968EC8, PIP_OFF = 0x3A3160 };
 
 std::unique_ptr<game_state> menu_record(u32 screen) {
   std::unique_ptr<game_state> g(new game_state());
@@ -96,9 +96,9 @@ TEST(shop_page, pips_and_outline_of_maxed_and_partial_cards) {
     }
   }
   // Card 0 is selected (shop_sel 0): the cyan double frame around it.
-  EXPECT_EQ(px(f, 96, 120), CYAN);
-  EXPECT_EQ(px(f, 97, 120), CYAN);
-  EXPECT_EQ(px(f, 98 + 65, 120), CYAN);
+  EXPECT_EQ(px(f, 96, 120), PAGE_CYAN);
+  EXPECT_EQ(px(f, 97, 120), PAGE_CYAN);
+  EXPECT_EQ(px(f, 98 + 65, 120), PAGE_CYAN);
 }
 
 // The price line by rank and gold, and the refund line by its question
@@ -260,18 +260,18 @@ TEST(collection_page, bestiary_status_and_hit_point_lines) {
     const char* speed;
   };
   const enemy_case cases[] = {
-      {EN_ECLIPSE, false, "SURVIVE", CYAN, "HP 655350   HIT lethal", "SPEED 320 px/s"},
+      {EN_ECLIPSE, false, "SURVIVE", PAGE_CYAN, "HP 655350   HIT lethal", "SPEED 320 px/s"},
       {EN_ECLIPSE, true, "SURVIVE", GOLD, "HP 655350   HIT lethal", "SPEED 320 px/s"},
-      {EN_SHADE, false, "OBSERVED", CYAN, "BASE HP 12   HIT 6", "SPEED 60 px/s"},
+      {EN_SHADE, false, "OBSERVED", PAGE_CYAN, "BASE HP 12   HIT 6", "SPEED 60 px/s"},
       {EN_SHADE, true, "DEFEATED", GOLD, "BASE HP 12   HIT 6", "SPEED 60 px/s"},
-      {EN_CINDER, false, "OBSERVED", CYAN, "BASE HP 25   HIT 0", "SPEED 55 px/s"},
+      {EN_CINDER, false, "OBSERVED", PAGE_CYAN, "BASE HP 25   HIT 0", "SPEED 55 px/s"},
       {EN_WARDEN, true, "DEFEATED", GOLD, "HP 50 x LV   HIT 14", "SPEED 50 px/s"},
-      {EN_HOLLOW_KING, false, "OBSERVED", CYAN, "HP 700 x LV   HIT 25", "SPEED 70 px/s"},
-      {EN_PALE_STAG, false, "OBSERVED", CYAN, "HP 600 x LV   HIT 22", "SPEED 75 px/s"},
-      {EN_RED_MOON, false, "OBSERVED", CYAN, "HP 650 x LV   HIT 25", "SPEED 45 px/s"},
-      {EN_LOW_BELL, false, "OBSERVED", CYAN, "HP 650 x LV   HIT 22", "SPEED 40 px/s"},
-      {EN_FRUITBEARER, false, "OBSERVED", CYAN, "HP 450 x LV   HIT 22", "SPEED 22 px/s"},
-      {EN_COLOSSUS, false, "OBSERVED", CYAN, "BASE HP 400   HIT 20", "SPEED 40 px/s"},
+      {EN_HOLLOW_KING, false, "OBSERVED", PAGE_CYAN, "HP 700 x LV   HIT 25", "SPEED 70 px/s"},
+      {EN_PALE_STAG, false, "OBSERVED", PAGE_CYAN, "HP 600 x LV   HIT 22", "SPEED 75 px/s"},
+      {EN_RED_MOON, false, "OBSERVED", PAGE_CYAN, "HP 650 x LV   HIT 25", "SPEED 45 px/s"},
+      {EN_LOW_BELL, false, "OBSERVED", PAGE_CYAN, "HP 650 x LV   HIT 22", "SPEED 40 px/s"},
+      {EN_FRUITBEARER, false, "OBSERVED", PAGE_CYAN, "HP 450 x LV   HIT 22", "SPEED 22 px/s"},
+      {EN_COLOSSUS, false, "OBSERVED", PAGE_CYAN, "BASE HP 400   HIT 20", "SPEED 40 px/s"},
   };
   auto g = menu_record(SCREEN_COLLECTION);
   for (const enemy_case& c : cases) {
@@ -391,7 +391,7 @@ TEST(achievements_page, row_dots_by_earned_and_pinned) {
     u32 dots[4];  // rows 0..3
   };
   const dot_case cases[] = {
-      {"pinned, not earned", 0x5u, 2, 0, 0, {GOLD, CYAN, GOLD, DOT_LOCKED}},
+      {"pinned, not earned", 0x5u, 2, 0, 0, {GOLD, PAGE_CYAN, GOLD, DOT_LOCKED}},
       {"pinned and earned", 0x1u, 1, 0, 0, {GOLD, DOT_LOCKED, DOT_LOCKED, DOT_LOCKED}},
       {"no pin", 0x8u, 0, 0, 0, {DOT_LOCKED, DOT_LOCKED, DOT_LOCKED, GOLD}},
       {"pin ignored from the results", 0x1u, 2, 1, 0xFu, {GOLD, DOT_LOCKED, DOT_LOCKED, DOT_LOCKED}},

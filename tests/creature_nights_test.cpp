@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr f32 k_dt = 1.0f / 60.0f;
+constexpr f32 k_creature_dt = 1.0f / 60.0f;
 
 // Late in the night, with both bosses of the night due, and a player nobody
 // can kill.
@@ -56,11 +56,11 @@ std::vector<u32> wander_keys() {
 void root_hooks(game_state* g) {
   f32 vx, vy;
   root_grow_tick(g);
-  root_formation_tick(g, k_dt);
+  root_formation_tick(g, k_creature_dt);
   for (u32 s = 0; s < ENEMY_SLOTS; s++) {
     root_setup(g, s);
     root_boss_setup(g, s);
-    EXPECT_EQ(root_step(g, s, &vx, &vy, k_dt), 0u) << s;
+    EXPECT_EQ(root_step(g, s, &vx, &vy, k_creature_dt), 0u) << s;
     root_post_move(g, s);
     root_follow_move(g, s, g->enemy_slot[s].x - 5.0f, g->enemy_slot[s].y);
     root_stagger(g, s);
@@ -75,16 +75,16 @@ void root_hooks(game_state* g) {
 
 void tide_hooks(game_state* g) {
   f32 vx, vy, x0, y0, x1, y1;
-  player_trail_tick(g, k_dt);
+  player_trail_tick(g, k_creature_dt);
   f32 dx = 3.0f, dy = 4.0f;
   tide_pull(g, &dx, &dy, 150.0f);
   EXPECT_EQ(dx, 3.0f);
   EXPECT_EQ(dy, 4.0f);
   EXPECT_EQ(tide_contact(g), 0.0f);
   for (u32 s = 0; s < ENEMY_SLOTS; s++) {
-    EXPECT_EQ(tide_step(g, s, &vx, &vy, k_dt), 0u) << s;
+    EXPECT_EQ(tide_step(g, s, &vx, &vy, k_creature_dt), 0u) << s;
     EXPECT_EQ(knot_link(g, s, &x0, &y0, &x1, &y1), 0u);
-    low_bell_step(g, s, k_dt);
+    low_bell_step(g, s, k_creature_dt);
     low_bell_part_hit(g, s, 1, 50.0f);
     low_bell_reset(g, s);
     tide_relocate(g, s);

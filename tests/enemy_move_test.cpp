@@ -12,11 +12,11 @@
 
 namespace {
 
-constexpr f32 k_dt = 1.0f / 60.0f;
+constexpr f32 k_move_dt = 1.0f / 60.0f;
 
 void move_tick(game_state* g) {
   enemy_grid_build(g);
-  enemy_move_tick(g, k_dt);
+  enemy_move_tick(g, k_move_dt);
 }
 
 }  // namespace
@@ -401,7 +401,7 @@ TEST(enemy_pool, alive_holds_through_ticks) {
     for (int t = 0; t < 3000; t++) {
       f.g->t = f.g->tl = (f32)t / 60.0f * 5.0f;
       enemy_grid_build(f.g);
-      enemy_move_tick(f.g, k_dt);
+      enemy_move_tick(f.g, k_move_dt);
       enemy_recycle_tick(f.g);
       for (int h = 0; h < 6; h++) {
         u32 s = rng_pick(&rng, ENEMY_SLOTS);
@@ -410,8 +410,8 @@ TEST(enemy_pool, alive_holds_through_ticks) {
       if (rng_pick(&rng, 50) == 0) enemy_make_elite(f.g, rng_pick(&rng, ENEMY_SLOTS));
       if (rng_pick(&rng, 200) == 0) enemy_despawn(f.g, rng_pick(&rng, ENEMY_SLOTS));
       player_contact_tick(f.g);
-      boss_tick(f.g, k_dt);
-      night_director_tick(f.g, k_dt);
+      boss_tick(f.g, k_move_dt);
+      night_director_tick(f.g, k_move_dt);
       ASSERT_EQ(f.g->alive, f.count_alive()) << night << " " << t;
       enemy_purge_dead(f.g);
       ASSERT_EQ(f.g->alive, f.count_alive()) << night << " " << t;
@@ -427,16 +427,16 @@ TEST(enemy_pool, whole_enemy_ticks_replay_exactly) {
       for (game_state* g : {a.g, b.g}) {
         g->vx = 100.0f * std::cos((f32)t * 0.013f);
         g->vy = 100.0f * std::sin((f32)t * 0.017f);
-        g->x += g->vx * k_dt;
-        g->y += g->vy * k_dt;
-        g->t += k_dt;
+        g->x += g->vx * k_move_dt;
+        g->y += g->vy * k_move_dt;
+        g->t += k_move_dt;
         g->tl = g->t * 7.0f;
         enemy_grid_build(g);
-        enemy_move_tick(g, k_dt);
+        enemy_move_tick(g, k_move_dt);
         enemy_recycle_tick(g);
         player_contact_tick(g);
-        boss_tick(g, k_dt);
-        night_director_tick(g, k_dt);
+        boss_tick(g, k_move_dt);
+        night_director_tick(g, k_move_dt);
         enemy_purge_dead(g);
       }
     }
@@ -468,7 +468,7 @@ TEST(enemy_movement, type_behaviours) {
   EXPECT_EQ(e[wisp].vy, 0.0f);
   EXPECT_EQ(e[thorn].vx, 0.0f);
   EXPECT_EQ(e[cinder].state, 1u);
-  EXPECT_FLOAT_EQ(e[cinder].fuse, 1.0f - k_dt);  // armed, and its fuse already runs
+  EXPECT_FLOAT_EQ(e[cinder].fuse, 1.0f - k_move_dt);  // armed, and its fuse already runs
   EXPECT_EQ(e[gnat].vx, 110.0f);
   f32 ax = 300.0f, ay = 30.0f - 100.0f, al = std::hypot(ax, ay);
   EXPECT_NEAR(e[lurker].vx, ax / al * 80.0f, 1e-3f);

@@ -12,9 +12,9 @@
 
 namespace {
 
-struct look_guard {
-  explicit look_guard(i32 v) { set_backdrop_variant(v); }
-  ~look_guard() { set_backdrop_variant(0); }
+struct shapes_look_guard {
+  explicit shapes_look_guard(i32 v) { set_backdrop_variant(v); }
+  ~shapes_look_guard() { set_backdrop_variant(0); }
 };
 
 std::unique_ptr<game_state> blank(u32 night) {
@@ -38,7 +38,7 @@ u32 fill_at(u32 colour, i32 alpha) { return raster_blend(0, colour, (u32)alpha +
 TEST(enemy_shapes, who_draws_and_who_is_left_to_the_caller) {
   auto g = blank(0);
   {
-    look_guard guard(0);
+    shapes_look_guard guard(0);
     canvas c;
     for (u32 id = 0; id < ENEMY_IDS; id++) {
       enemy_slot e = lone(id, 20.0f);
@@ -46,7 +46,7 @@ TEST(enemy_shapes, who_draws_and_who_is_left_to_the_caller) {
     }
     EXPECT_EQ(c.changed_from(0), 0);
   }
-  look_guard guard(1);
+  shapes_look_guard guard(1);
   struct row {
     u32 id;
     f32 x, y;
@@ -69,10 +69,10 @@ TEST(enemy_shapes, who_draws_and_who_is_left_to_the_caller) {
 
 TEST(enemy_shapes, tints_follow_the_night_palette) {
   {
-    look_guard guard(0);
+    shapes_look_guard guard(0);
     EXPECT_EQ(enemy_shape_colour(0, 3, 0x123456), 0x123456u);
   }
-  look_guard guard(1);
+  shapes_look_guard guard(1);
   const u32* p = backdrop_palette(0);
   struct row {
     u32 id, want;
@@ -83,7 +83,7 @@ TEST(enemy_shapes, tints_follow_the_night_palette) {
 }
 
 TEST(enemy_shapes, fade_and_hit_change_the_body) {
-  look_guard guard(1);
+  shapes_look_guard guard(1);
   auto g = blank(0);
   const u32 main = 0xE69B91;  // id 2 on the first night
   // (0.4, 0) in the unit frame lies inside the diamond, clear of the dot.
@@ -115,7 +115,7 @@ TEST(enemy_shapes, fade_and_hit_change_the_body) {
 }
 
 TEST(enemy_shapes, arrows_turn_to_their_heading) {
-  look_guard guard(2);
+  shapes_look_guard guard(2);
   auto g = blank(0);
   // The arrowhead's tip lies at 0.9 of the size along the heading.
   struct row {
@@ -141,7 +141,7 @@ TEST(enemy_shapes, arrows_turn_to_their_heading) {
 }
 
 TEST(enemy_shapes, own_headings_of_hounds_bulwarks_and_siphons) {
-  look_guard guard(2);
+  shapes_look_guard guard(2);
   auto g = blank(0);
   // u: a point of the unit frame on the body's axis that the body covers,
   // while the point -u stays clear (arrowhead 0.7, P20 0.5, H25's long
@@ -185,7 +185,7 @@ TEST(enemy_shapes, golden_every_id_in_every_look) {
   g->t = 1.25f;
   canvas c;
   for (i32 look = 1; look <= 3; look++) {
-    look_guard guard(look);
+    shapes_look_guard guard(look);
     for (u32 id = 0; id < ENEMY_IDS; id++) {
       int cell = (int)id, col = cell % 12, row = (look - 1) * 3 + cell / 12;
       f32 x = 27.0f + 53.0f * (f32)col, y = 68.0f + 48.0f * (f32)row;

@@ -9,14 +9,14 @@
 
 namespace {
 
-std::unique_ptr<game_state> fresh() {
+std::unique_ptr<game_state> empty_record() {
   auto g = std::make_unique<game_state>();
   std::memset(g.get(), 0, sizeof *g);
   return g;
 }
 
 TEST(field_table, every_row_reads_the_word_it_names) {
-  auto g = fresh();
+  auto g = empty_record();
   std::set<std::string> seen;
   for (const field_row& r : field_table) {
     ASSERT_LE(r.offset + 4, sizeof(game_state)) << r.name;
@@ -45,7 +45,7 @@ TEST(field_table, every_row_reads_the_word_it_names) {
 }
 
 TEST(field_table, lookups_and_doubles) {
-  auto g = fresh();
+  auto g = empty_record();
   g->hp_max = 150.0f;
   const field_row* hp_base = field_table_find("hp_base");
   ASSERT_NE(hp_base, nullptr);
@@ -84,7 +84,7 @@ TEST(rng, seeding_and_draws) {
       {0xA5A5A5A5u, 0x9E3779B9u, 0xA5A5A5A5u, (0xA5A5A5A5u ^ 0x5BD1E995u) | 1u},
   };
   for (const seed_case& c : cases) {
-    auto g = fresh();
+    auto g = empty_record();
     game_seed_streams(g.get(), c.seed);
     EXPECT_EQ(g->run_rng, c.run_rng) << c.seed;
     EXPECT_EQ(g->spawn_rng, c.spawn_rng) << c.seed;
@@ -113,7 +113,7 @@ TEST(screen_model, mode_index_table) {
       {3, 1, 0, 10}, {4, 0, 0, 11}, {5, 0, 0, 12}, {6, 0, 0, 13}, {7, 0, 0, 14}, {8, 0, 2, 5},  {99, 1, 0, 2},
   };
   for (const mode_case& c : cases) {
-    auto g = fresh();
+    auto g = empty_record();
     g->screen = c.screen;
     g->overlay = c.overlay;
     g->rmode = c.rmode;

@@ -11,7 +11,7 @@
 
 namespace {
 
-std::unique_ptr<game_state> in_run(u32 rmode) {
+std::unique_ptr<game_state> record_in(u32 rmode) {
   auto g = std::make_unique<game_state>();
   std::memset(g.get(), 0, sizeof *g);
   g->screen = SCREEN_RUN;
@@ -26,7 +26,7 @@ std::unique_ptr<game_state> in_run(u32 rmode) {
 
 // A chest holding one evolution, its reveal skipped, waiting for A.
 std::unique_ptr<game_state> evolution_chest_open() {
-  auto g = in_run(RMODE_CHEST);
+  auto g = record_in(RMODE_CHEST);
   g->chest_n = 1;
   g->chest_it[0] = 256;
   g->chest_skip = 1;
@@ -47,7 +47,7 @@ TEST(game_step, start_opens_paused_only_in_playing_levelup_and_chest) {
   const start_case cases[] = {{RMODE_PLAYING, true},  {RMODE_LEVELUP_LEAD, false}, {RMODE_LEVELUP, true},
                               {RMODE_DYING, false},   {RMODE_RESULTS, false},      {RMODE_CHEST, true}};
   for (const start_case& c : cases) {
-    auto g = in_run(c.rmode);
+    auto g = record_in(c.rmode);
     step(g.get(), KEY_BIT_START);
     EXPECT_EQ(g->overlay, c.pauses ? (u32)OVERLAY_PAUSED : (u32)OVERLAY_NONE) << c.rmode;
     EXPECT_EQ(g->pause_gen, c.pauses ? 1u : 0u) << c.rmode;
@@ -62,7 +62,7 @@ TEST(game_step, start_opens_paused_only_in_playing_levelup_and_chest) {
 }
 
 TEST(game_step, paused_resumes_through_ready_for_60_ticks_and_repels_once_per_600) {
-  auto g = in_run(RMODE_PLAYING);
+  auto g = record_in(RMODE_PLAYING);
   g->run_tick = 1000;
   step(g.get(), KEY_BIT_START);
   ASSERT_EQ(g->overlay, (u32)OVERLAY_PAUSED);
@@ -89,7 +89,7 @@ TEST(game_step, paused_resumes_through_ready_for_60_ticks_and_repels_once_per_60
 }
 
 TEST(game_step, lead_becomes_levelup_at_16_and_dying_becomes_results_at_90) {
-  auto g = in_run(RMODE_LEVELUP_LEAD);
+  auto g = record_in(RMODE_LEVELUP_LEAD);
   for (int i = 0; i < 15; i++) step(g.get());
   EXPECT_EQ(g->rmode, (u32)RMODE_LEVELUP_LEAD);
   step(g.get());
@@ -103,7 +103,7 @@ TEST(game_step, lead_becomes_levelup_at_16_and_dying_becomes_results_at_90) {
   };
   const dying_case cases[] = {{0, 0, IO_LAST_RUN}, {1, 0, 0}, {0, 1, 0}};
   for (const dying_case& c : cases) {
-    auto d = in_run(RMODE_DYING);
+    auto d = record_in(RMODE_DYING);
     d->no_save = c.no_save;
     d->stress = c.stress;
     for (int i = 0; i < 89; i++) step(d.get(), KEY_BIT_START);  // START does nothing while dying
@@ -117,21 +117,21 @@ TEST(game_step, lead_becomes_levelup_at_16_and_dying_becomes_results_at_90) {
 }
 
 TEST(game_step, results_keys_count_from_tick_49) {
-  auto g = in_run(RMODE_RESULTS);
+  auto g = record_in(RMODE_RESULTS);
   for (int i = 0; i < 48; i++) step(g.get(), KEY_BIT_B);
   EXPECT_EQ(g->screen, (u32)SCREEN_RUN);
   EXPECT_EQ(g->run_tick, 48u);
   step(g.get(), KEY_BIT_B);
   EXPECT_EQ(g->screen, (u32)SCREEN_TITLE);
 
-  auto x = in_run(RMODE_RESULTS);
+  auto x = record_in(RMODE_RESULTS);
   x->rmode_tick = 48;
   step(x.get(), KEY_BIT_X);
   EXPECT_EQ(x->screen, (u32)SCREEN_SHOP);
   EXPECT_EQ(x->menu_gen, 1u);
 
   // "Again" with a suspended run on file goes to the title's abandon prompt.
-  auto a = in_run(RMODE_RESULTS);
+  auto a = record_in(RMODE_RESULTS);
   a->rmode_tick = 48;
   a->sav_state = 1;
   step(a.get(), KEY_BIT_A);
@@ -146,7 +146,7 @@ TEST(game_step, levelup_and_chest_pages_checkpoint_once_at_their_second_tick) {
   const page_case cases[] = {{RMODE_LEVELUP, 0, 0, 1}, {RMODE_CHEST, 0, 0, 1}, {RMODE_LEVELUP, 1, 0, 0},
                              {RMODE_CHEST, 0, 1, 0},   {RMODE_PLAYING, 0, 0, 0}};
   for (const page_case& c : cases) {
-    auto g = in_run(c.rmode);
+    auto g = record_in(c.rmode);
     g->no_save = c.no_save;
     g->stress = c.stress;
     g->offer_n = 3;
@@ -165,7 +165,7 @@ TEST(game_step, levelup_and_chest_pages_checkpoint_once_at_their_second_tick) {
 }
 
 TEST(game_step, levelup_takes_an_offer_after_the_lock) {
-  auto g = in_run(RMODE_LEVELUP);
+  auto g = record_in(RMODE_LEVELUP);
   g->lv_pending = 2;
   g->offer_n = 3;
   for (int i = 0; i < 18; i++) step(g.get(), KEY_BIT_A);  // locked for 18 ticks
@@ -182,7 +182,7 @@ TEST(game_step, levelup_takes_an_offer_after_the_lock) {
 }
 
 TEST(game_step, chest_first_a_skips_the_reveal_and_the_second_collects) {
-  auto g = in_run(RMODE_CHEST);
+  auto g = record_in(RMODE_CHEST);
   g->chest_n = 1;
   for (int i = 0; i < 18; i++) step(g.get(), KEY_BIT_A);
   EXPECT_EQ(g->chest_skip, 0u);
@@ -235,7 +235,7 @@ TEST(game_step, chest_evolution_shake_counts_from_this_tick) {
     EXPECT_FLOAT_EQ(g->trauma_tick, 0.3f) << c.trauma << " " << c.stale_tick;
   }
   // Without an evolution the chest adds no shake.
-  auto g = in_run(RMODE_CHEST);
+  auto g = record_in(RMODE_CHEST);
   g->chest_n = 1;
   g->chest_skip = 1;
   g->rmode_tick = 30;
@@ -311,7 +311,7 @@ TEST(game_step, levelup_page) {
   };
   for (const page_case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto g = in_run(RMODE_LEVELUP);
+    auto g = record_in(RMODE_LEVELUP);
     for (weapon_slot& w : g->weapon_slot) w.id = -1;
     for (passive_slot& p : g->passive_slot) p.id = -1;
     if (c.held >= 0) g->weapon_slot[0].id = c.held;
@@ -381,7 +381,7 @@ TEST(game_step, abandon_run) {
   };
   for (const abandon_case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto g = in_run(RMODE_PLAYING);
+    auto g = record_in(RMODE_PLAYING);
     g->cleared = c.cleared;
     g->dawn = c.cleared;
     g->overlay = OVERLAY_PAUSED;
@@ -419,7 +419,7 @@ TEST(game_step, save_and_quit_packs_the_title_header) {
   };
   for (const header_case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.t << " " << c.stage << " " << c.no_nova_clear << " " << c.no_save);
-    auto g = in_run(RMODE_PLAYING);
+    auto g = record_in(RMODE_PLAYING);
     g->t = c.t;
     g->ng_plus = c.ng_plus;
     g->stage = c.stage;
@@ -458,7 +458,7 @@ TEST(game_step, save_and_quit_packs_the_title_header) {
 // must also play as PLAYING: the player moves, START pauses, main may pause.
 TEST(game_step, unknown_rmode_plays_as_it_reads) {
   for (u32 rmode : {6u, 7u, 255u, 0x80000000u, 0xFFFFFFFFu}) {
-    auto g = in_run(rmode);
+    auto g = record_in(rmode);
     g->move = 150.0f;
     EXPECT_EQ(game_mode_index(g.get()), 1u) << rmode;
     step(g.get(), 0, KEY_BIT_RIGHT);
@@ -470,7 +470,7 @@ TEST(game_step, unknown_rmode_plays_as_it_reads) {
     EXPECT_EQ(g->overlay, (u32)OVERLAY_PAUSED) << rmode;
   }
   // Restored straight into PAUSED: the run plays once READY is over.
-  auto p = in_run(9);
+  auto p = record_in(9);
   p->move = 150.0f;
   p->overlay = OVERLAY_PAUSED;
   step(p.get(), KEY_BIT_B);
@@ -481,7 +481,7 @@ TEST(game_step, unknown_rmode_plays_as_it_reads) {
 }
 
 TEST(game_step, select_toggles_perf_outside_the_title_with_l2) {
-  auto g = in_run(RMODE_PLAYING);
+  auto g = record_in(RMODE_PLAYING);
   step(g.get(), KEY_BIT_SELECT);
   EXPECT_EQ(g->perf, 1u);
   EXPECT_EQ(g->meta.opt[OPT_PERF], 1u);

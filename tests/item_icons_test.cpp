@@ -43,7 +43,7 @@ bool same_card(const card_pixels& a, const card_pixels& b) {
   return true;
 }
 
-u32 px(const card_pixels& p, int x, int y) { return p[y * RASTER_W + x]; }
+u32 card_px(const card_pixels& p, int x, int y) { return p[y * RASTER_W + x]; }
 
 }  // namespace
 
@@ -61,13 +61,13 @@ TEST(item_icons, cards_stay_inside_their_square) {
     int outside = 0;
     for (int y = 0; y < RASTER_H; y++)
       for (int x = 0; x < RASTER_W; x++)
-        if (!inside_card(x, y)) outside += px(p, x, y) != CANVAS_BACK;
+        if (!inside_card(x, y)) outside += card_px(p, x, y) != CANVAS_BACK;
     EXPECT_EQ(outside, 0) << "card " << i;
     for (int y : {40, 119})
-      for (int x : {0, 79}) EXPECT_EQ(px(p, x, y), CARD) << "card " << i;
+      for (int x : {0, 79}) EXPECT_EQ(card_px(p, x, y), CARD) << "card " << i;
     int lit = 0;
     for (int y = 40; y < 120; y++)
-      for (int x = 0; x < 80; x++) lit += px(p, x, y) != CARD;
+      for (int x = 0; x < 80; x++) lit += card_px(p, x, y) != CARD;
     EXPECT_GT(lit, 100) << "card " << i;
   }
 }
@@ -88,7 +88,7 @@ TEST(item_icons, composites_badge_their_base_icon) {
     EXPECT_TRUE(same_card(got, want)) << "composite " << k;
     EXPECT_FALSE(same_card(got, icon(8 + k))) << "composite " << k;
     // Away from the badge the base icon shows unchanged.
-    EXPECT_EQ(px(got, 40, 100), px(icon(8 + k), 40, 100)) << "composite " << k;
+    EXPECT_EQ(card_px(got, 40, 100), card_px(icon(8 + k), 40, 100)) << "composite " << k;
   }
 }
 
@@ -104,12 +104,12 @@ TEST(item_icons, default_glow_and_unknown_cross) {
 
   card_pixels cross = detail(17);
   for (u32 k : {18u, 100u, 0xFFFFFFFFu}) EXPECT_TRUE(same_card(detail(k), cross)) << k;
-  u32 centre = px(cross, 40, 80);
+  u32 centre = card_px(cross, 40, 80);
   EXPECT_GT((centre >> 16) & 0xFF, (centre >> 8) & 0xFF);  // red over green
-  EXPECT_NE(px(cross, 16, 56), CARD);                       // an arm end, (40 - 24, 80 - 24)
-  EXPECT_NE(px(cross, 64, 104), CARD);
-  EXPECT_EQ(px(cross, 40, 56), CARD);                       // between the arms
-  EXPECT_EQ(px(cross, 16, 80), CARD);
+  EXPECT_NE(card_px(cross, 16, 56), CARD);                       // an arm end, (40 - 24, 80 - 24)
+  EXPECT_NE(card_px(cross, 64, 104), CARD);
+  EXPECT_EQ(card_px(cross, 40, 56), CARD);                       // between the arms
+  EXPECT_EQ(card_px(cross, 16, 80), CARD);
 }
 
 // Lights LUMEN, SOL and VESPER: a wide halo in the light's own colour under
@@ -123,14 +123,14 @@ TEST(item_icons, light_halos_take_the_light_colour) {
     });
     card_pixels got = icon(49 + i);
     for (int d : {19, 22, 26}) {
-      EXPECT_EQ(px(got, 40 + d, 80), px(halo, 40 + d, 80)) << "light " << i << " at " << d;
-      EXPECT_EQ(px(got, 40, 80 - d), px(halo, 40, 80 - d)) << "light " << i << " at " << d;
+      EXPECT_EQ(card_px(got, 40 + d, 80), card_px(halo, 40 + d, 80)) << "light " << i << " at " << d;
+      EXPECT_EQ(card_px(got, 40, 80 - d), card_px(halo, 40, 80 - d)) << "light " << i << " at " << d;
     }
-    EXPECT_EQ(px(got, 40, 80), WHITE) << "light " << i;  // the cores saturate the middle
+    EXPECT_EQ(card_px(got, 40, 80), WHITE) << "light " << i;  // the cores saturate the middle
   }
   // PRISMA has no single colour: its six petals differ round the centre.
   card_pixels prisma = icon(52);
-  EXPECT_NE(px(prisma, 40 + 24, 80), px(prisma, 40 - 24, 80));
+  EXPECT_NE(card_px(prisma, 40 + 24, 80), card_px(prisma, 40 - 24, 80));
 }
 
 // Where each composition puts its stamps: points at stamp centres the
@@ -179,8 +179,8 @@ TEST(item_icons, compositions_light_their_named_places) {
   };
   for (const layout_case& c : cases) {
     card_pixels card = cache_icon(c.id);
-    for (const point& p : c.lit) EXPECT_NE(px(card, p.x, p.y), CARD) << c.what << ": (" << p.x << ", " << p.y << ")";
-    for (const point& p : c.dark) EXPECT_EQ(px(card, p.x, p.y), CARD) << c.what << ": (" << p.x << ", " << p.y << ")";
+    for (const point& p : c.lit) EXPECT_NE(card_px(card, p.x, p.y), CARD) << c.what << ": (" << p.x << ", " << p.y << ")";
+    for (const point& p : c.dark) EXPECT_EQ(card_px(card, p.x, p.y), CARD) << c.what << ": (" << p.x << ", " << p.y << ")";
   }
 }
 

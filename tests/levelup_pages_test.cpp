@@ -30,12 +30,12 @@ namespace {
 
 enum : u32 {
   SEED = 0x600DF00Du,
-  WHITE = 0xFFFFFF,
+  LV_WHITE = 0xFFFFFF,
   SOFT = 0xC9C2FF,
   DIM = 0x5A5280,
-  GOLD = 0xFFC23D,
+  LV_GOLD = 0xFFC23D,
   RED = 0xFF3040,
-  CYAN = 0x37E0FF,
+  LV_CYAN = 0x37E0FF,
 };
 
 struct page {
@@ -55,7 +55,7 @@ struct page {
   }
 };
 
-void step(game_state* g, u32 pressed) {
+void page_step(game_state* g, u32 pressed) {
   frame_info info = {};
   game_step(g, &info, pressed | pressed << 16);
 }
@@ -80,7 +80,7 @@ void level_up(game_state* g, u32 levels) {
   f32 xp = 0.5f;
   for (u32 k = 0; k < levels; k++) xp += xp_to_next_level(g->level + k);
   g->xp = xp;
-  for (int i = 0; i < 120 && g->rmode != RMODE_LEVELUP; i++) step(g, 0);
+  for (int i = 0; i < 120 && g->rmode != RMODE_LEVELUP; i++) page_step(g, 0);
   ASSERT_EQ(g->rmode, (u32)RMODE_LEVELUP);
 }
 
@@ -89,7 +89,7 @@ void open_chest(game_state* g, u32 n) {
   i32 slot = spawn_pickup(g, PICKUP_CHEST, g->x, g->y);
   ASSERT_GE(slot, 0);
   g->pickup[slot].aux = n;
-  for (int i = 0; i < 120 && g->rmode != RMODE_CHEST; i++) step(g, 0);
+  for (int i = 0; i < 120 && g->rmode != RMODE_CHEST; i++) page_step(g, 0);
   ASSERT_EQ(g->rmode, (u32)RMODE_CHEST);
   ASSERT_EQ(g->chest_n, n);
 }
@@ -112,7 +112,7 @@ void set_offers(game_state* g, std::initializer_list<u32> ids) {
   g->page_gen++;
 }
 
-enum align { LEFT, CENTRED, RIGHT };
+enum align { AL_LEFT, AL_CENTRED, AL_RIGHT };
 struct text_piece {
   const raster_font* font;
   align how;
@@ -131,9 +131,9 @@ using point = std::pair<i32, i32>;
   std::vector<u32> want(RASTER_PIXELS, 0u);
   raster_set_target(want.data());
   for (const text_piece& p : pieces) {
-    if (p.how == LEFT)
+    if (p.how == AL_LEFT)
       draw_text(p.font, p.x, p.y, p.text.c_str(), p.colour, 255);
-    else if (p.how == CENTRED)
+    else if (p.how == AL_CENTRED)
       draw_text_centered(p.font, p.x, p.y, p.text.c_str(), p.colour, 255);
     else
       draw_text_right(p.font, p.x, p.y, p.text.c_str(), p.colour, 255);
@@ -185,11 +185,11 @@ TEST(levelup_page, heading_counts_the_pending_level_ups) {
   ASSERT_EQ(p.g->level, 6u);
   ASSERT_EQ(p.g->lv_pending, 2u);
   const box heading = {0, 30, RASTER_W, 110};
-  EXPECT_TRUE(shows_texts(p.draw(), heading, {{&font_title, CENTRED, 320, 70, "LEVEL 5 (+1)", WHITE}}));
-  for (int i = 0; i < 30; i++) step(p.g.get(), i == 25 ? KEY_BIT_A : 0u);
+  EXPECT_TRUE(shows_texts(p.draw(), heading, {{&font_title, AL_CENTRED, 320, 70, "LEVEL 5 (+1)", LV_WHITE}}));
+  for (int i = 0; i < 30; i++) page_step(p.g.get(), i == 25 ? KEY_BIT_A : 0u);
   ASSERT_EQ(p.g->rmode, (u32)RMODE_LEVELUP);
   ASSERT_EQ(p.g->lv_pending, 1u);
-  EXPECT_TRUE(shows_texts(p.draw(), heading, {{&font_title, CENTRED, 320, 70, "LEVEL UP!", WHITE}}));
+  EXPECT_TRUE(shows_texts(p.draw(), heading, {{&font_title, AL_CENTRED, 320, 70, "LEVEL UP!", LV_WHITE}}));
 
   struct heading_case {
     u32 level, pending;
@@ -231,7 +231,7 @@ TEST(levelup_page, offer_cards_name_the_level_change) {
   std::snprintf(lance_text, sizeof lance_text, "LV %u > %u", lance, lance + 1);
   const offer_case cases[] = {
       {IT_GOLD, nullptr, 0},        {IT_HEAL, nullptr, 0},    {IT_SHELL, "LV 2 > 3", SOFT},
-      {IT_LANCE, lance_text, SOFT}, {IT_BLOOM, "NEW!", GOLD}, {IT_BLOOM, "BANISH?", RED},
+      {IT_LANCE, lance_text, SOFT}, {IT_BLOOM, "NEW!", LV_GOLD}, {IT_BLOOM, "BANISH?", RED},
   };
   for (u32 first = 0; first < 6; first += 3) {
     set_offers(g, {cases[first].id, cases[first + 1].id, cases[first + 2].id});
@@ -242,16 +242,16 @@ TEST(levelup_page, offer_cards_name_the_level_change) {
       const offer_case& k = cases[first + i];
       i32 y = offer_y(i);
       box right = {340, y + 2, 536, y + 34};
-      for (u32 colour : {SOFT, GOLD, RED})
+      for (u32 colour : {SOFT, LV_GOLD, RED})
         if (k.right == nullptr || colour != k.colour) {
           EXPECT_EQ(count_colour(f, right, colour), 0) << k.id << " " << std::hex << colour;
         }
-      std::vector<text_piece> want = {{&font_heading, LEFT, 166, y + 8, item_name(k.id), WHITE}};
-      if (k.right) want.push_back({&font_heading, RIGHT, 528, y + 8, k.right, k.colour});
+      std::vector<text_piece> want = {{&font_heading, AL_LEFT, 166, y + 8, item_name(k.id), LV_WHITE}};
+      if (k.right) want.push_back({&font_heading, AL_RIGHT, 528, y + 8, k.right, k.colour});
       EXPECT_TRUE(shows_texts(f, {160, y + 2, 536, y + 34}, want)) << k.id;
       u32 v = item_level(g, k.id);
       EXPECT_TRUE(shows_texts(f, {160, y + 34, 536, y + 62},
-                              {{&font_ui, LEFT, 166, y + 36, item_level_text(k.id, v + 1), SOFT}}))
+                              {{&font_ui, AL_LEFT, 166, y + 36, item_level_text(k.id, v + 1), SOFT}}))
           << k.id;
     }
   }
@@ -286,7 +286,7 @@ TEST(levelup_page, selection_bar_and_evo_badge) {
     g->lock0 = s.lock0;
     g->page_gen++;
     const u32* f = p.draw();
-    u32 c = s.banish ? RED : CYAN;
+    u32 c = s.banish ? RED : LV_CYAN;
     i32 y = offer_y(s.sel);
     for (auto [x, yy] : std::initializer_list<point>{
              {100, y}, {539, y}, {539, y + 50}, {101, y + 1}, {320, y + 1}, {538, y + 30}, {100, y + 35}})
@@ -305,7 +305,7 @@ TEST(levelup_page, selection_bar_and_evo_badge) {
       for (i32 x = 0; x < RASTER_W; x++) {
         u32 was = plain[yy * RASTER_W + x] & 0xFFFFFFu, now = bar_frame[yy * RASTER_W + x] & 0xFFFFFFu;
         bool in_bar = (yy == y + 66 || yy == y + 67) && x >= 100 && x < 100 + s.bar;
-        u32 want = in_bar ? raster_blend(was, CYAN, 200 + (200 >> 7)) & 0xFFFFFFu : was;
+        u32 want = in_bar ? raster_blend(was, LV_CYAN, 200 + (200 >> 7)) & 0xFFFFFFu : was;
         changed += now != was;
         wrong += now != want;
       }
@@ -328,7 +328,7 @@ TEST(levelup_page, selection_bar_and_evo_badge) {
     EXPECT_EQ(same, i != 0) << i;
   }
   EXPECT_TRUE(shows_texts(f, {488, offer_y(0) + 36, 526, offer_y(0) + 50},
-                          {{&font_ui, CENTRED, 507, offer_y(0) + 43, "EVO", 0x100E1E}}));
+                          {{&font_ui, AL_CENTRED, 507, offer_y(0) + 43, "EVO", 0x100E1E}}));
 }
 
 // The footer's pieces side by side, centred as one line: a count of 0 dims
@@ -354,7 +354,7 @@ TEST(levelup_page, footer_dims_spent_choices) {
     i32 x = 320 - total / 2, y = 452 - h->y_offset - h->height / 2;
     std::vector<text_piece> want;
     for (int i = 0; i < 4; i++) {
-      want.push_back({&font_ui, LEFT, x, y, piece[i], colour[i]});
+      want.push_back({&font_ui, AL_LEFT, x, y, piece[i], colour[i]});
       x += text_width(&font_ui, piece[i].c_str());
     }
     EXPECT_TRUE(shows_texts(p.draw(), {0, 436, RASTER_W, 470}, want)) << k.rerolls << " " << k.skips;
@@ -426,25 +426,25 @@ TEST(chest_page, cards_name_their_items) {
   const card_case cases[] = {
       {3,
        0,
-       {{&font_heading, LEFT, 166, 180, item_name(IT_SHELL), WHITE},
-        {&font_heading, RIGHT, 528, 180, "LV 1 > 2", SOFT},
-        {&font_ui, LEFT, 166, 208, item_level_text(IT_SHELL, 2), SOFT}}},
+       {{&font_heading, AL_LEFT, 166, 180, item_name(IT_SHELL), LV_WHITE},
+        {&font_heading, AL_RIGHT, 528, 180, "LV 1 > 2", SOFT},
+        {&font_ui, AL_LEFT, 166, 208, item_level_text(IT_SHELL, 2), SOFT}}},
       {3,
        1,
-       {{&font_heading, LEFT, 166, 258, "+25 GOLD", WHITE},
-        {&font_ui, LEFT, 166, 286, "Adds 25 gold to this run", SOFT}}},
+       {{&font_heading, AL_LEFT, 166, 258, "+25 GOLD", LV_WHITE},
+        {&font_ui, AL_LEFT, 166, 286, "Adds 25 gold to this run", SOFT}}},
       {3,
        2,
-       {{&font_heading, LEFT, 166, 336, evolution_name(IT_ARC), WHITE}, {&font_ui, LEFT, 166, 364, recipe, SOFT}}},
+       {{&font_heading, AL_LEFT, 166, 336, evolution_name(IT_ARC), LV_WHITE}, {&font_ui, AL_LEFT, 166, 364, recipe, SOFT}}},
       {5,
        0,
-       {{&font_heading, LEFT, 158, 174, item_name(IT_SHELL), WHITE},
-        {&font_heading, RIGHT, 528, 174, "LV 1 > 2", SOFT}}},
-      {5, 1, {{&font_heading, LEFT, 158, 232, "+25 GOLD", WHITE}}, true},
-      {5, 2, {{&font_heading, LEFT, 158, 290, evolution_name(IT_ARC), WHITE}}, true},
+       {{&font_heading, AL_LEFT, 158, 174, item_name(IT_SHELL), LV_WHITE},
+        {&font_heading, AL_RIGHT, 528, 174, "LV 1 > 2", SOFT}}},
+      {5, 1, {{&font_heading, AL_LEFT, 158, 232, "+25 GOLD", LV_WHITE}}, true},
+      {5, 2, {{&font_heading, AL_LEFT, 158, 290, evolution_name(IT_ARC), LV_WHITE}}, true},
       {5,
        4,
-       {{&font_heading, LEFT, 158, 406, item_name(IT_ARC), WHITE}, {&font_heading, RIGHT, 528, 406, "LV 6 > 7", SOFT}}},
+       {{&font_heading, AL_LEFT, 158, 406, item_name(IT_ARC), LV_WHITE}, {&font_heading, AL_RIGHT, 528, 406, "LV 6 > 7", SOFT}}},
   };
   for (const card_case& k : cases) {
     set_chest(g, {{IT_SHELL, 1}, {IT_GOLD, 0}, {evo, 8}, {IT_LENS, 3}, {IT_ARC, 6}});
@@ -523,8 +523,8 @@ TEST(chest_page, skip_ends_the_reveal_at_once) {
                        : same_rows(f, y, layer, y, 0, RASTER_W, 1);
       EXPECT_TRUE(plain) << n << " row " << y;
     }
-    EXPECT_TRUE(shows_texts(f, gold, {{&font_heading, CENTRED, 320, 130, "+1234 GOLD", GOLD}})) << n;
-    EXPECT_TRUE(shows_texts(f, footer, {{&font_ui, CENTRED, 320, 462, "A collect", SOFT}})) << n;
+    EXPECT_TRUE(shows_texts(f, gold, {{&font_heading, AL_CENTRED, 320, 130, "+1234 GOLD", LV_GOLD}})) << n;
+    EXPECT_TRUE(shows_texts(f, footer, {{&font_ui, AL_CENTRED, 320, 462, "A collect", SOFT}})) << n;
   }
   // Unskipped and early: "A skip" at alpha 80 leaves no pixel of full colour;
   // from tick 19 on it is drawn solid.
@@ -532,12 +532,12 @@ TEST(chest_page, skip_ends_the_reveal_at_once) {
   g->rmode_tick = 10;
   EXPECT_EQ(count_colour(p.draw(), footer, SOFT), 0);
   g->rmode_tick = 19;
-  EXPECT_TRUE(shows_texts(p.draw(), footer, {{&font_ui, CENTRED, 320, 462, "A skip", SOFT}}));
+  EXPECT_TRUE(shows_texts(p.draw(), footer, {{&font_ui, AL_CENTRED, 320, 462, "A skip", SOFT}}));
   // Taken through the real game: A after tick 19 skips, a second A collects.
   g->rmode_tick = 0;
-  for (int i = 0; i < 25; i++) step(g, i == 22 ? KEY_BIT_A : 0u);
+  for (int i = 0; i < 25; i++) page_step(g, i == 22 ? KEY_BIT_A : 0u);
   EXPECT_EQ(g->chest_skip, 23u);
-  EXPECT_TRUE(shows_texts(p.draw(), footer, {{&font_ui, CENTRED, 320, 462, "A collect", SOFT}}));
+  EXPECT_TRUE(shows_texts(p.draw(), footer, {{&font_ui, AL_CENTRED, 320, 462, "A collect", SOFT}}));
 }
 
 // The light rises from y 300 to 220 over the first half second (eased by
@@ -633,7 +633,7 @@ TEST(levelup_chest_pages, ready_counts_down_in_the_corner) {
   game_state* g = p.g.get();
   for (u32 mode : {(u32)RMODE_LEVELUP, (u32)RMODE_CHEST}) {
     if (mode == RMODE_CHEST) {
-      for (int i = 0; i < 30; i++) step(g, i == 25 ? KEY_BIT_A : 0u);
+      for (int i = 0; i < 30; i++) page_step(g, i == 25 ? KEY_BIT_A : 0u);
       open_chest(g, 2);
     }
     g->overlay = OVERLAY_NONE;
@@ -649,7 +649,7 @@ TEST(levelup_chest_pages, ready_counts_down_in_the_corner) {
       g->overlay_tick = k.tick;
       const u32* f = p.draw();
       ASSERT_NE(std::memcmp(f, plain.data(), RASTER_PIXELS * sizeof(u32)), 0) << "no countdown at " << k.tick;
-      EXPECT_TRUE(shows_texts(f, {500, 20, RASTER_W, 130}, {{&font_title, CENTRED, 580, 70, k.digit, WHITE}}))
+      EXPECT_TRUE(shows_texts(f, {500, 20, RASTER_W, 130}, {{&font_title, AL_CENTRED, 580, 70, k.digit, LV_WHITE}}))
           << k.tick;
       EXPECT_TRUE(same_rows(f, 130, plain.data(), 130, 0, RASTER_W, 300)) << k.tick;
     }
@@ -687,7 +687,7 @@ TEST(levelup_chest_golden, pages) {
   EXPECT_TRUE(golden_match("levelup_four_offers", p.draw()));
   g->lv_pending = 1;
   g->banish_mode = 0;
-  for (int i = 0; i < 30; i++) step(g, i == 25 ? KEY_BIT_A : 0u);
+  for (int i = 0; i < 30; i++) page_step(g, i == 25 ? KEY_BIT_A : 0u);
   ASSERT_EQ(g->rmode, (u32)RMODE_PLAYING);
 
   open_chest(g, 3);

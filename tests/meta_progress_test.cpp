@@ -453,7 +453,7 @@ void lay_files(void* p) {
   if (c->bak_valid) c->f->put("meta.bak", file_of(bak_rec));
 }
 
-void run_save(void* p) {
+void save_meta_case(void* p) {
   fault_case* c = (fault_case*)p;
   errno = 0;
   c->rc = meta_save(c->f->dir(), &c->in);
@@ -493,7 +493,7 @@ TEST(meta_save_faults, kill_before_each_call_loads_old_or_new) {
         meta_files f;
         auto c = fault_case_on(&f, txt, tmp, bak);
         file_fault_plan plan = {
-            lay_files, run_save,
+            lay_files, save_meta_case,
             [](void* p, unsigned n, int hit) {
               fault_case* c = (fault_case*)p;
               SCOPED_TRACE(n);
@@ -573,7 +573,7 @@ TEST(meta_save_faults, error_at_each_call) {
           lay_files,
           [](void* p) {
             CaptureStdout();
-            run_save(p);
+            save_meta_case(p);
             GetCapturedStdout();
           },
           [](void* p, unsigned n, int) {

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr f32 k_dt = 1.0f / 60.0f;
+constexpr f32 k_nights_dt = 1.0f / 60.0f;
 
 void purge(game_state* g) {
   for (enemy_slot& e : g->enemy_slot) {
@@ -118,7 +118,7 @@ TEST(night_director, boss_alive_halves_the_target_but_the_tenth_still_comes) {
   enemy_make_boss(f.g, (u32)b);
   f.g->dir_timer = 0.001f;
   f.g->spawn_rng = 1;
-  night_director_tick(f.g, k_dt);
+  night_director_tick(f.g, k_nights_dt);
   // 13 owed, placed at once within the budget.
   EXPECT_EQ(f.g->alive, 213u);
   EXPECT_EQ(f.g->spawn_debt, 0u);
@@ -156,11 +156,11 @@ TEST(night_director, boss_card_comes_early_and_holds_the_trickle) {
     f.g->dir_timer = 0.5f;
     f32 card_at = quick ? 597.0f : 598.5f;
     f.g->tl = std::nextafter(card_at, 0.0f);
-    night_director_tick(f.g, k_dt);
+    night_director_tick(f.g, k_nights_dt);
     EXPECT_EQ(f.g->title_card.active, 0u);
     EXPECT_EQ(f.g->ev_ann, 13u);
     f.g->tl = card_at;
-    night_director_tick(f.g, k_dt);
+    night_director_tick(f.g, k_nights_dt);
     EXPECT_EQ(f.g->title_card.active, 1u);
     EXPECT_STREQ((const char*)f.g->title_card.text, "HOLLOW KING");
     EXPECT_EQ(f.g->title_card.hold, 81u);
@@ -168,11 +168,11 @@ TEST(night_director, boss_card_comes_early_and_holds_the_trickle) {
     EXPECT_EQ(f.g->ev_next, 13u);
     f32 timer = f.g->dir_timer;
     f.g->tl = 599.9f;
-    night_director_tick(f.g, k_dt);
+    night_director_tick(f.g, k_nights_dt);
     EXPECT_EQ(f.g->dir_timer, timer);
     EXPECT_EQ(f.g->alive, 0u);
     f.g->tl = 600.0f;
-    night_director_tick(f.g, k_dt);
+    night_director_tick(f.g, k_nights_dt);
     EXPECT_EQ(f.g->ev_next, 14u);
     EXPECT_EQ(count_type(f.g, EN_HOLLOW_KING), 1u);
     for (const enemy_slot& e : f.g->enemy_slot) {
@@ -186,7 +186,7 @@ TEST(night_director, same_time_rows_start_in_table_order) {
   f.g->level = 2;
   skip_to_row(f.g, 20);  // WRAITH and LURKER elites at 840 s
   f.g->tl = 840.0f;
-  night_director_tick(f.g, k_dt);
+  night_director_tick(f.g, k_nights_dt);
   EXPECT_EQ(f.g->ev_ann, 22u);  // the WISP flock at 870 s waits for its own banner time
   EXPECT_EQ(f.g->ev_next, 22u);
   EXPECT_EQ(f.g->enemy_slot[0].type, (u32)EN_WRAITH);
@@ -202,7 +202,7 @@ TEST(night_director, ring_leaves_two_opposite_gaps) {
   ASSERT_EQ(f.g->jobs, 1u);
   u32 p = f.g->night_job[0].side;
   ASSERT_LT(p, 32u);
-  for (int t = 0; t < 5 && f.g->jobs; t++) night_director_tick(f.g, k_dt);
+  for (int t = 0; t < 5 && f.g->jobs; t++) night_director_tick(f.g, k_nights_dt);
   EXPECT_EQ(f.g->jobs, 0u);
   EXPECT_EQ(count_type(f.g, EN_THORN), 26u);
   bool taken[32] = {};
@@ -257,7 +257,7 @@ TEST(night_director, elite_limit_and_full_pool_end_a_job) {
   f.g->no_director = 1;
   for (int i = 0; i < 4; i++) enemy_make_elite(f.g, (u32)enemy_spawn(f.g, EN_SHADE, 5000, 0));
   night_event_start(f.g, EV_ELITE, EN_HUSK, 1, 0);
-  night_director_tick(f.g, k_dt);
+  night_director_tick(f.g, k_nights_dt);
   EXPECT_EQ(f.g->jobs, 0u);
   EXPECT_EQ(count_type(f.g, EN_HUSK), 0u);
   // A swarm meeting the 300 cap with nothing far to cull is dropped there.
@@ -265,10 +265,10 @@ TEST(night_director, elite_limit_and_full_pool_end_a_job) {
   s.g->no_director = 1;
   fill_alive(s.g, 296, EF_EVENT);
   night_event_start(s.g, EV_SWARM, EN_GNAT, 40, 0);
-  night_director_tick(s.g, k_dt);
+  night_director_tick(s.g, k_nights_dt);
   EXPECT_EQ(s.g->jobs, 0u);
   EXPECT_EQ(count_type(s.g, EN_GNAT), 4u);
-  for (int t = 0; t < 10; t++) night_director_tick(s.g, k_dt);
+  for (int t = 0; t < 10; t++) night_director_tick(s.g, k_nights_dt);
   EXPECT_EQ(count_type(s.g, EN_GNAT), 4u);
 }
 
@@ -277,13 +277,13 @@ TEST(night_director, boss_into_a_full_pool_culls_and_comes_a_tick_later) {
   for (u32 i = 0; i < ENEMY_SLOTS; i++) enemy_spawn(f.g, EN_SHADE, 100.0f + (f32)i, 900.0f);
   skip_to_row(f.g, 6);  // THE WARDEN at 300 s
   f.g->tl = 300.0f;
-  night_director_tick(f.g, k_dt);
+  night_director_tick(f.g, k_nights_dt);
   EXPECT_EQ(f.g->evicted, 1u);
   EXPECT_TRUE(f.g->enemy_slot[0].flags & EF_DEAD);  // the oldest
   EXPECT_EQ(count_type(f.g, EN_WARDEN), 0u);
   EXPECT_EQ(f.g->jobs, 1u);
   purge(f.g);
-  night_director_tick(f.g, k_dt);
+  night_director_tick(f.g, k_nights_dt);
   EXPECT_EQ(f.g->enemy_slot[0].type, (u32)EN_WARDEN);
   EXPECT_NEAR(std::hypot(f.g->enemy_slot[0].x - f.g->x, f.g->enemy_slot[0].y - f.g->y), 360.0f, 0.01f);
   EXPECT_EQ(f.g->jobs, 0u);
@@ -296,7 +296,7 @@ TEST(night_director, tide_event_forgets_the_trickle_on_night_3) {
   f.g->spawn_debt = 40;
   f.g->stasis = 1.0f;  // pauses the tide job so that it keeps running
   night_event_start(f.g, EV_TIDE_INTRO, EN_SIPHON, 1, 0);
-  night_director_tick(f.g, k_dt);
+  night_director_tick(f.g, k_nights_dt);
   EXPECT_EQ(f.g->spawn_debt, 0u);
   EXPECT_EQ(f.g->alive, 0u);
   EXPECT_EQ(f.g->dir_timer, night_interval(3, 6));
@@ -311,7 +311,7 @@ TEST(night_director, tide_knot_pair_fades_in_across_the_serial_wrap) {
     f.g->en_serial = start;
     i32 older = enemy_spawn(f.g, EN_RILL, 0.0f, 0.0f);
     night_event_start(f.g, EV_TIDE_INTRO, EN_KNOT, 1, 0);
-    night_director_tick(f.g, k_dt);
+    night_director_tick(f.g, k_nights_dt);
     ASSERT_EQ(count_type(f.g, EN_KNOT), 2u) << start;
     for (const enemy_slot& e : f.g->enemy_slot) {
       if (e.type != EN_KNOT) continue;
@@ -341,10 +341,10 @@ TEST(night_director, pack_members_on_their_circle) {
     f.g->y = -50.0f;
     night_event_start(f.g, EV_PACK, EN_HOUND, c.count, c.side);
     f.g->x = 400.0f;  // the circle stays where the pack started
-    night_director_tick(f.g, k_dt);
+    night_director_tick(f.g, k_nights_dt);
     EXPECT_EQ(count_type(f.g, EN_HOUND), c.first_tick);
     EXPECT_EQ(f.g->jobs, c.first_tick < (u32)c.count ? 1u : 0u);
-    night_director_tick(f.g, k_dt);
+    night_director_tick(f.g, k_nights_dt);
     ASSERT_EQ(count_type(f.g, EN_HOUND), (u32)c.count);
     EXPECT_EQ(f.g->jobs, 0u);
     for (i32 k = 0; k < c.count; k++) {
@@ -393,7 +393,7 @@ TEST(night_director, trickle_knot_pairs_and_the_300_cap) {
     // The pick's draw lands on 84 of 100: past RILL and SIPHON, in KNOT.
     set_next_draw(&f.g->spawn_rng, 0xD9999999u);
     const u32 rng_before = f.g->spawn_rng;
-    night_director_tick(f.g, k_dt);
+    night_director_tick(f.g, k_nights_dt);
     EXPECT_EQ(count_type(f.g, EN_KNOT), c.knots);
     EXPECT_EQ(count_type(f.g, EN_SHADE), c.alive + c.shades_placed);
     EXPECT_EQ(f.g->alive, c.alive + c.knots + c.shades_placed);
@@ -424,7 +424,7 @@ TEST(night_director, warden_summons_first_at_ten_seconds) {
   enemy_make_boss(f.g, (u32)s);
   int tick = 0;
   while (f.g->summons == 0 && tick < 1000) {
-    boss_tick(f.g, k_dt);
+    boss_tick(f.g, k_nights_dt);
     tick++;
   }
   EXPECT_NEAR(tick, 600, 1);
@@ -433,7 +433,7 @@ TEST(night_director, warden_summons_first_at_ten_seconds) {
   EXPECT_EQ(f.g->slams, 1u);  // the first slam came at 5.8 s
   f.g->stasis = 1.0f;
   f32 p1 = f.g->enemy_slot[s].p1;
-  boss_tick(f.g, k_dt);
+  boss_tick(f.g, k_nights_dt);
   EXPECT_EQ(f.g->enemy_slot[s].p1, p1);
 }
 
@@ -441,7 +441,7 @@ TEST(night_director, red_moon_fires_three_turning_bursts) {
   run_fixture f(2);
   i32 s = enemy_spawn(f.g, EN_RED_MOON, 0, 0);
   enemy_make_boss(f.g, (u32)s);
-  for (int t = 0; t < 60 * 9; t++) boss_tick(f.g, k_dt);
+  for (int t = 0; t < 60 * 9; t++) boss_tick(f.g, k_nights_dt);
   u32 embers = 0;
   for (const ember& e : f.g->ember) embers += e.life > 0.0f;
   EXPECT_EQ(embers, 24u);
@@ -475,7 +475,7 @@ TEST(night_director, damaged_restore_is_range_checked) {
     j.id = 999;
   }
   f.g->tl = 100.0f;
-  for (int t = 0; t < 20; t++) night_director_tick(f.g, k_dt);
+  for (int t = 0; t < 20; t++) night_director_tick(f.g, k_nights_dt);
   EXPECT_LE(f.g->jobs, 4u);
   EXPECT_LE(f.g->ev_ann, 23u);
   // Counts near the top of the range in a RILL swarm and a crossing.
@@ -488,7 +488,7 @@ TEST(night_director, damaged_restore_is_range_checked) {
     j.id = EN_RILL;
     j.count = count;
   }
-  for (int t = 0; t < 200; t++) night_director_tick(r.g, k_dt);
+  for (int t = 0; t < 200; t++) night_director_tick(r.g, k_nights_dt);
   EXPECT_GT(count_type(r.g, EN_RILL), 0u);
 }
 
@@ -508,12 +508,12 @@ TEST(night_director, held_back_members_are_bounded_per_tick) {
     night_event_start(f.g, EV_TIDE_INTRO, c.id, 1, 0);
     ASSERT_EQ(f.g->jobs, 1u);
     f.g->night_job[0].count = 1000000;  // as a damaged run file could hold it
-    night_director_tick(f.g, k_dt);
+    night_director_tick(f.g, k_nights_dt);
     ASSERT_EQ(f.g->jobs, 1u) << c.id;
     const u32 first = f.g->night_job[0].done;
     EXPECT_GT(first, 0u) << c.id;
     EXPECT_LE(first, 64u) << c.id;
-    night_director_tick(f.g, k_dt);
+    night_director_tick(f.g, k_nights_dt);
     EXPECT_EQ(f.g->night_job[0].done, 2 * first) << c.id;
     EXPECT_EQ(count_type(f.g, c.id), c.live) << c.id;
   }
@@ -526,8 +526,8 @@ TEST(night_director, a_night_unfolds_the_same_way_twice) {
       for (game_state* g : {a.g, b.g}) {
         g->tl = g->t = (f32)t / 60.0f * 4.0f;
         enemy_used_points.n = 0;
-        boss_tick(g, k_dt);
-        night_director_tick(g, k_dt);
+        boss_tick(g, k_nights_dt);
+        night_director_tick(g, k_nights_dt);
         purge(g);
       }
     }
@@ -553,12 +553,12 @@ TEST(night_director, job_dropped_before_its_wait_holds_the_next_job_back) {
     }
     night_event_start(f.g, EV_ELITE, EN_HUSK, 1, 0);
     ASSERT_EQ(f.g->jobs, 2u);
-    night_director_tick(f.g, k_dt);
+    night_director_tick(f.g, k_nights_dt);
     if (with_wait) {
       EXPECT_EQ(f.g->jobs, 1u);
       EXPECT_EQ(f.g->night_job[0].kind, (u32)EV_ELITE);
       EXPECT_EQ(f.g->elites_spawned, 0u);
-      night_director_tick(f.g, k_dt);
+      night_director_tick(f.g, k_nights_dt);
     }
     EXPECT_EQ(f.g->jobs, 0u) << with_wait;
     EXPECT_EQ(f.g->elites_spawned, 1u) << with_wait;

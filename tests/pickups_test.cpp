@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr f32 DT = 1.0f / 60.0f;
+constexpr f32 k_pickups_dt = 1.0f / 60.0f;
 
 // Fills the pool with `kind` everywhere (serials 100 down to 69, so slot 31
 // is the oldest), then applies the overrides {slot, kind, serial}.
@@ -93,7 +93,7 @@ TEST(pickups, a_chest_opens_only_when_playing_outside_stress_runs) {
     g->nova_buf = 5;
     i32 s = spawn_pickup(g, PICKUP_CHEST, r.x, 0);
     g->pickup[s].aux = r.aux;
-    for (int i = 0; i < 3; i++) update_pickups(g, r.collect, DT);
+    for (int i = 0; i < 3; i++) update_pickups(g, r.collect, k_pickups_dt);
     EXPECT_EQ(g->chests_opened, r.opened) << r.rmode << " " << r.x;
     EXPECT_EQ(g->pickup[s].kind, r.opened ? 0u : (u32)PICKUP_CHEST);
     if (r.opened) {
@@ -104,7 +104,7 @@ TEST(pickups, a_chest_opens_only_when_playing_outside_stress_runs) {
       EXPECT_EQ(g->nova_buf, 0);
       EXPECT_EQ(g->menu_hold, -1);
     } else {
-      EXPECT_EQ(g->pickup[s].age, 3.0f * DT);  // chests never expire
+      EXPECT_EQ(g->pickup[s].age, 3.0f * k_pickups_dt);  // chests never expire
     }
   }
 }
@@ -130,7 +130,7 @@ TEST(pickups, coins_and_pouches_pay_greed_scaled_gold) {
     g->greed = r.greed;
     g->magnet = 40.0f;
     spawn_pickup(g, r.kind, 30, 0);
-    for (int i = 0; i < 10 && g->pickup[0].kind; i++) update_pickups(g, 1, DT);
+    for (int i = 0; i < 10 && g->pickup[0].kind; i++) update_pickups(g, 1, k_pickups_dt);
     EXPECT_EQ(g->pickup[0].kind, 0u) << r.kind << " " << r.run_mode << " " << r.greed;
     EXPECT_EQ(g->gold, r.gold) << r.kind << " " << r.run_mode << " " << r.greed;
     EXPECT_EQ(g->gold_pickups, r.gold);
@@ -145,7 +145,7 @@ TEST(pickups, coins_rest_outside_the_magnet_and_only_fly_while_dying) {
   g->magnet = 40.0f;
   spawn_pickup(g, PICKUP_COIN, 45, 0);
   spawn_pickup(g, PICKUP_COIN, 0, 20);
-  for (int i = 0; i < 20; i++) update_pickups(g, 0, DT);
+  for (int i = 0; i < 20; i++) update_pickups(g, 0, k_pickups_dt);
   EXPECT_EQ(g->pickup[0].x, 45.0f);
   EXPECT_EQ(g->pickup[1].kind, (u32)PICKUP_COIN);
   EXPECT_EQ(g->pickup[1].y, 0.0f);
@@ -153,7 +153,7 @@ TEST(pickups, coins_rest_outside_the_magnet_and_only_fly_while_dying) {
   // Far away everything but a chest is gone.
   spawn_pickup(g, PICKUP_HEART, 1401, 0);
   spawn_pickup(g, PICKUP_CHEST, 5000, 0);
-  update_pickups(g, 1, DT);
+  update_pickups(g, 1, k_pickups_dt);
   EXPECT_EQ(g->pickup[2].kind, 0u);
   EXPECT_EQ(g->pickup[3].kind, (u32)PICKUP_CHEST);
 }
@@ -164,12 +164,12 @@ TEST(pickups, lantern_drops_take_effect_within_20_px) {
   g->greed = 1.0f;
   g->hp = 80.0f;
   spawn_pickup(g, PICKUP_HEART, 20.5f, 0);
-  update_pickups(g, 1, DT);
+  update_pickups(g, 1, k_pickups_dt);
   EXPECT_EQ(g->hp, 80.0f);
   g->pickup[0].x = 20.0f;
-  update_pickups(g, 0, DT);  // not while dying
+  update_pickups(g, 0, k_pickups_dt);  // not while dying
   EXPECT_EQ(g->hp, 80.0f);
-  update_pickups(g, 1, DT);
+  update_pickups(g, 1, k_pickups_dt);
   EXPECT_EQ(g->hp, 100.0f);  // capped at hp_max
   EXPECT_STREQ((const char*)g->popup[0].text, "+30 HP");
   EXPECT_EQ(g->part_new, 16u);
@@ -178,18 +178,18 @@ TEST(pickups, lantern_drops_take_effect_within_20_px) {
   set_next_draw(&g->spawn_rng, 0xF0000000u);
   u32 after = stepped(g->spawn_rng, 1);
   spawn_pickup(g, PICKUP_GOLD_CACHE, 0, 0);
-  update_pickups(g, 1, DT);
+  update_pickups(g, 1, k_pickups_dt);
   EXPECT_EQ(g->gold, 25u);
   EXPECT_EQ(g->spawn_rng, after);
 
   // Nova shard: a charge below 2, else 25 gold.
   g->charges = 1;
   spawn_pickup(g, PICKUP_NOVA_SHARD, 0, 0);
-  update_pickups(g, 1, DT);
+  update_pickups(g, 1, k_pickups_dt);
   EXPECT_EQ(g->charges, 2);
   EXPECT_EQ(g->nova_pulse, 30u);
   spawn_pickup(g, PICKUP_NOVA_SHARD, 0, 0);
-  update_pickups(g, 1, DT);
+  update_pickups(g, 1, k_pickups_dt);
   EXPECT_EQ(g->charges, 2);
   EXPECT_EQ(g->gold, 50u);
 
@@ -199,12 +199,12 @@ TEST(pickups, lantern_drops_take_effect_within_20_px) {
   g->mote[1].flying = 1;
   g->mote[1].v = 450.0f;
   spawn_pickup(g, PICKUP_MAGNET, 0, 0);
-  update_pickups(g, 1, DT);
+  update_pickups(g, 1, k_pickups_dt);
   EXPECT_EQ(g->mote[0].flying, 2u);
   EXPECT_EQ(g->mote[0].v, 300.0f);
   EXPECT_EQ(g->mote[1].flying, 2u);
   EXPECT_EQ(g->mote[1].v, 450.0f);
-  update_motes(g, 1, DT);
+  update_motes(g, 1, k_pickups_dt);
   EXPECT_LT(g->mote[0].x, 900.0f);
 }
 
@@ -213,7 +213,7 @@ TEST(pickups, stasis_holds_its_banner_until_it_runs_out) {
   game_state* g = f.g;
   show_tip(g, "first");
   spawn_pickup(g, PICKUP_STASIS, 0, 0);
-  update_pickups(g, 1, DT);
+  update_pickups(g, 1, k_pickups_dt);
   EXPECT_EQ(g->stasis, 6.0f);
   EXPECT_EQ(g->flash_colour, 0x14323Cu);
   ASSERT_EQ(g->minor_qn, 1u);

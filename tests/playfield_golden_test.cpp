@@ -36,20 +36,20 @@ void walk(game_state* g, u32 ticks) {
   }
 }
 
-std::unique_ptr<game_state> fresh() { return std::unique_ptr<game_state>(new game_state()); }
+std::unique_ptr<game_state> blank_record() { return std::unique_ptr<game_state>(new game_state()); }
 
 }  // namespace
 
 TEST(playfield_golden, each_night_early_and_crowded) {
   for (u32 night = 0; night < 5; night++) {
     char name[32];
-    auto early = fresh();
+    auto early = blank_record();
     start_night(early.get(), night);
     walk(early.get(), 45 * 60);
     std::snprintf(name, sizeof name, "night%u_early", night);
     EXPECT_TRUE(golden_match(name, draw_scene(early.get(), 0).px.data()));
 
-    auto crowded = fresh();
+    auto crowded = blank_record();
     crowded_run(crowded.get(), night, 30);
     std::snprintf(name, sizeof name, "night%u_crowded", night);
     EXPECT_TRUE(golden_match(name, draw_scene(crowded.get(), 0).px.data()));
@@ -57,7 +57,7 @@ TEST(playfield_golden, each_night_early_and_crowded) {
 }
 
 TEST(playfield_golden, crowded_levels_of_detail) {
-  auto g = fresh();
+  auto g = blank_record();
   crowded_run(g.get(), 0, 30);
   EXPECT_TRUE(golden_match("night0_crowded_lod1", draw_scene(g.get(), 1).px.data()));
   EXPECT_TRUE(golden_match("night0_crowded_lod2", draw_scene(g.get(), 2).px.data()));
@@ -66,7 +66,7 @@ TEST(playfield_golden, crowded_levels_of_detail) {
 // The player stands among the first night's enemies with one hit point left
 // until the run turns to DYING: no weapons, no orb.
 TEST(playfield_golden, dying) {
-  auto g = fresh();
+  auto g = blank_record();
   start_night(g.get(), 0);
   walk(g.get(), 30 * 60);
   g->hp = 1.0f;
@@ -80,7 +80,7 @@ TEST(playfield_golden, dying) {
 // One of every kind of world object round the player of a freshly started
 // run, placed by hand after a second of play.
 TEST(playfield_golden, every_world_object) {
-  auto owner = fresh();
+  auto owner = blank_record();
   game_state* g = owner.get();
   start_night(g, 1);
   walk(g, 60);

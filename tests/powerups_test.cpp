@@ -11,7 +11,7 @@
 
 namespace {
 
-meta_progress fresh() {
+meta_progress fresh_meta() {
   meta_progress m;
   meta_defaults(&m);
   return m;
@@ -64,7 +64,7 @@ TEST(powerups, prices_and_effect_texts_at_rank_0_1_and_max) {
   static const u32 max_rank[18] = {5, 3, 3, 5, 2, 2, 2, 2, 1, 2, 2, 3, 5, 5, 1, 2, 2, 2};
   for (const row& r : rows) {
     SCOPED_TRACE(powerup_name(r.id));
-    meta_progress m = fresh();
+    meta_progress m = fresh_meta();
     EXPECT_EQ(powerup_price(&m, r.id), r.price0);
     EXPECT_EQ(effect(m, r.id), r.text0);
     m.shop[r.id] = 1;
@@ -74,13 +74,13 @@ TEST(powerups, prices_and_effect_texts_at_rank_0_1_and_max) {
     EXPECT_EQ(powerup_price(&m, r.id), 0u);
     EXPECT_EQ(effect(m, r.id), r.text_max);
   }
-  meta_progress m = fresh();
+  meta_progress m = fresh_meta();
   EXPECT_EQ(powerup_price(&m, 18), 0u);
   EXPECT_STREQ(powerup_name(18), "?");
 }
 
 TEST(powerups, every_rank_owned_raises_every_price) {
-  meta_progress m = fresh();
+  meta_progress m = fresh_meta();
   m.shop[0] = 4;  // S = 4: (112 x 60 x 5) / 100
   EXPECT_EQ(powerup_price(&m, 0), 336u);
   m.shop[0] = 0;
@@ -93,7 +93,7 @@ TEST(powerups, every_rank_owned_raises_every_price) {
 }
 
 TEST(powerups, buy) {
-  meta_progress m = fresh();
+  meta_progress m = fresh_meta();
   m.meta_gold = 200;
   EXPECT_EQ(powerup_buy(&m, 0), 1u);  // 60
   EXPECT_EQ(m.meta_gold, 140u);
@@ -121,7 +121,7 @@ TEST(powerups, refund_all_returns_spent_up_to_the_cap) {
       {999999, 0xFFFFFFFFu, 999999},      // added in 64 bits, no wrap
   };
   for (const row& r : rows) {
-    meta_progress m = fresh();
+    meta_progress m = fresh_meta();
     m.meta_gold = r.gold;
     m.meta_spent = r.spent;
     for (u32& s : m.shop) s = 1;
@@ -133,7 +133,7 @@ TEST(powerups, refund_all_returns_spent_up_to_the_cap) {
 }
 
 TEST(powerups, fill_budget_buys_cheapest_first_with_granted_gold) {
-  meta_progress m = fresh();
+  meta_progress m = fresh_meta();
   m.meta_gold = 7;
   // The cheapest are SKIP and BANISH at 50 (SKIP first, lower id); after
   // SKIP (S = 1) BANISH costs 51, then 3% more each time.
@@ -149,7 +149,7 @@ TEST(powerups, fill_budget_buys_cheapest_first_with_granted_gold) {
 
   // An unlimited budget maxes everything. REVIVAL, dearest at every S, is
   // bought last, at S = 48: (244 x 2000) / 100.
-  m = fresh();
+  m = fresh_meta();
   EXPECT_EQ(powerup_fill_budget(&m, 0xFFFFFFFFu), 4880u);
   for (u32 i = 0; i < POWERUP_COUNT; i++) EXPECT_EQ(m.shop[i], meta_max_rank[i]) << i;
   EXPECT_EQ(m.meta_gold, 0u);

@@ -27,7 +27,7 @@ std::vector<std::string> clean_environment(const std::vector<std::string>& extra
   return env;
 }
 
-static void read_all(int fd, std::string* out) {
+static void drain_into(int fd, std::string* out) {
   char buf[4096];
   for (;;) {
     ssize_t n = read(fd, buf, sizeof buf);
@@ -72,7 +72,7 @@ static void wait_records(status_stream* s, size_t n) {
 
 // Threads of this process as the kernel lists them (under qemu-arm, the
 // emulator's own threads too); -1 when /proc cannot be read.
-static int thread_count() {
+static int task_count() {
   DIR* d = opendir("/proc/self/task");
   if (!d) return -1;
   int n = 0;
@@ -94,7 +94,7 @@ static void write_all(int fd, const std::string& bytes) {
 
 program_outcome run_program(const program_request& req) {
   program_outcome out;
-  int threads_before = thread_count();
+  int threads_before = task_count();
   signal(SIGPIPE, SIG_IGN);
   std::vector<std::string> env = clean_environment(req.env);
   std::vector<char*> envp, argv;
@@ -134,7 +134,7 @@ program_outcome run_program(const program_request& req) {
     return out;
   }
   status_stream status;
-  std::thread err_reader(read_all, err[0], &out.err);
+  std::thread err_reader(drain_into, err[0], &out.err);
   std::thread status_reader(read_status, st[0], &status);
   if (req.records_before_input) wait_records(&status, req.records_before_input);
   for (const input_chunk& c : req.input) {
@@ -162,7 +162,7 @@ program_outcome run_program(const program_request& req) {
   // in that moment gives a child that deadlocks inside the emulator before
   // it execs (seen as a hung helper that printed nothing): the next run
   // starts only once the readers are gone, waiting 2 s at most.
-  for (int i = 0; i < 2000 && threads_before > 0 && thread_count() > threads_before; i++) usleep(1000);
+  for (int i = 0; i < 2000 && threads_before > 0 && task_count() > threads_before; i++) usleep(1000);
   if (WIFEXITED(wait_status)) out.exit_status = WEXITSTATUS(wait_status);
   if (WIFSIGNALED(wait_status)) out.signal = WTERMSIG(wait_status);
   const std::string& status_bytes = status.bytes;

@@ -22,14 +22,14 @@
 
 namespace {
 
-const int PIXELS = RASTER_W * RASTER_H;
+const int CANVAS_PIXELS = RASTER_W * RASTER_H;
 
 void fill_random(std::vector<u32>& img, u32 seed) {
   for (u32& p : img) p = next_random(&seed);
 }
 
 struct raster_fixture : ::testing::Test {
-  std::vector<u32> img = std::vector<u32>(PIXELS, 0);
+  std::vector<u32> img = std::vector<u32>(CANVAS_PIXELS, 0);
   void SetUp() override {
     raster_reset_state();
     raster_set_target(img.data());
@@ -116,7 +116,7 @@ TEST_F(raster_fixture, blend_fixtures) {
 }
 
 TEST_F(raster_fixture, vector_rows_match_scalar_rows) {
-  std::vector<u32> base(PIXELS), scalar_img;
+  std::vector<u32> base(CANVAS_PIXELS), scalar_img;
   fill_random(base, 12345);
   struct shape {
     i32 x, y, w, h, r;
@@ -360,7 +360,7 @@ TEST_F(raster_fixture, round_rect_paths_agree_with_reference) {
       {"huge radius", -1000000, 100, 1000500, 300, 700000, 255, false},
       {"invalid alpha is never cached", 5, 5, 10, 10, 3, -1, false},
   };
-  std::vector<u32> base(PIXELS);
+  std::vector<u32> base(CANVAS_PIXELS);
   fill_random(base, 777);
   for (const rr_case& c : cases) {
     for (int simd = 0; simd <= 1; simd++) {
@@ -372,7 +372,7 @@ TEST_F(raster_fixture, round_rect_paths_agree_with_reference) {
       EXPECT_EQ(cache_find(c.w, c.h, c.r, c.alpha) != nullptr, c.cached) << c.what;
       std::vector<u32> ref = reference_round_rect(base, c.x, c.y, c.w, c.h, c.r, 0x3C8AF0, c.alpha);
       int bad = 0;
-      for (int k = 0; k < PIXELS; k++) bad += img[k] != ref[k];
+      for (int k = 0; k < CANVAS_PIXELS; k++) bad += img[k] != ref[k];
       EXPECT_EQ(bad, 0) << c.what << " simd " << simd;
       // A second draw of a cached shape reads the weights back.
       if (c.cached) {
@@ -385,7 +385,7 @@ TEST_F(raster_fixture, round_rect_paths_agree_with_reference) {
 }
 
 TEST_F(raster_fixture, round_rect_radius_zero_is_fill_rect) {
-  std::vector<u32> base(PIXELS);
+  std::vector<u32> base(CANVAS_PIXELS);
   fill_random(base, 4242);
   img = base;
   raster_ops = 0;
@@ -561,7 +561,7 @@ TEST_F(raster_fixture, blit_clips_a_source_rectangle_outside_its_image) {
 }
 
 TEST(raster_backdrop, uniform_rows_and_copy) {
-  std::vector<u32> a(PIXELS), b(PIXELS, 0);
+  std::vector<u32> a(CANVAS_PIXELS), b(CANVAS_PIXELS, 0);
   fill_random(a, 31337);
   for (int row : {0, 5, 479}) std::fill(a.begin() + row * RASTER_W, a.begin() + (row + 1) * RASTER_W, 0x00123456u);
   std::fill(a.begin() + 7 * RASTER_W, a.begin() + 8 * RASTER_W, 9u);

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr f32 DT = 1.0f / 60.0f;
+constexpr f32 k_rings_dt = 1.0f / 60.0f;
 
 // The per-tick counters the run tick resets, then one ring update.
 void ring_tick(game_state* g) {
@@ -23,7 +23,7 @@ void ring_tick(game_state* g) {
   g->part_new = 0;
   g->dawn_bursts = 0;
   g->trauma_tick = 0.0f;
-  update_rings(g, DT);
+  update_rings(g, k_rings_dt);
 }
 
 u32 live_rings(const game_state* g, u32 kind = 0) {

@@ -18,13 +18,13 @@
 
 namespace {
 
-constexpr f32 k_dt = 1.0f / 60.0f;
+constexpr f32 k_roots_dt = 1.0f / 60.0f;
 
 // One tick of the root creatures as the run tick drives them.
 void tick(game_state* g) {
   root_grow_tick(g);
   enemy_grid_build(g);
-  enemy_move_tick(g, k_dt);
+  enemy_move_tick(g, k_roots_dt);
 }
 
 enemy_ext_root* rec(game_state* g, i32 slot) {
@@ -119,7 +119,7 @@ TEST(root_record, sixty_fifth_chases_plainly) {
   ASSERT_EQ(rec(f.g, plain_a), nullptr);
   ASSERT_EQ(rec(f.g, plain_b), nullptr);
   f32 vx, vy;
-  EXPECT_EQ(root_step(f.g, (u32)plain_a, &vx, &vy, k_dt), 0u);
+  EXPECT_EQ(root_step(f.g, (u32)plain_a, &vx, &vy, k_roots_dt), 0u);
   tick(f.g);
   const enemy_slot* e = f.g->enemy_slot;
   EXPECT_EQ(e[kept_a].x, e[kept_b].x);
@@ -148,15 +148,15 @@ TEST(root_step, chase_knock_back_and_standing_still) {
   f.g->enemy_slot[knocked].kbx = 30.0f;
   f.g->enemy_slot[knocked].kb_t = 0.15f;
   f32 vx = 9, vy = 9;
-  ASSERT_EQ(root_step(f.g, (u32)on, &vx, &vy, k_dt), 1u);
+  ASSERT_EQ(root_step(f.g, (u32)on, &vx, &vy, k_roots_dt), 1u);
   EXPECT_EQ(vx, 0.0f);  // on the player: no direction, no NaN
   EXPECT_EQ(vy, 0.0f);
-  root_step(f.g, (u32)boss, &vx, &vy, k_dt);
+  root_step(f.g, (u32)boss, &vx, &vy, k_roots_dt);
   EXPECT_FLOAT_EQ(vx, -44.0f);  // a boss more than 500 px away at twice its speed
-  root_step(f.g, (u32)knocked, &vx, &vy, k_dt);
+  root_step(f.g, (u32)knocked, &vx, &vy, k_roots_dt);
   EXPECT_FLOAT_EQ(vx, 30.0f);
   EXPECT_EQ(vy, 0.0f);
-  EXPECT_FLOAT_EQ(f.g->enemy_slot[knocked].kb_t, 0.15f - k_dt);
+  EXPECT_FLOAT_EQ(f.g->enemy_slot[knocked].kb_t, 0.15f - k_roots_dt);
   // Stasis, fading and dawn hold every root creature still.
   for (int which = 0; which < 3; which++) {
     run_fixture h(4);
@@ -165,7 +165,7 @@ TEST(root_step, chase_knock_back_and_standing_still) {
     if (which == 1) h.g->enemy_slot[s].flags |= EF_FADE;
     if (which == 2) h.g->dawn = 1;
     vx = vy = 5.0f;
-    EXPECT_EQ(root_step(h.g, (u32)s, &vx, &vy, k_dt), 1u);
+    EXPECT_EQ(root_step(h.g, (u32)s, &vx, &vy, k_roots_dt), 1u);
     EXPECT_EQ(vx, 0.0f) << which;
   }
 }
@@ -261,7 +261,7 @@ TEST(gullet, feeds_grows_and_never_feeds_again) {
     EXPECT_EQ(e->x, 0.0f) << t;  // it stands while it feeds
     if (rec(f.g, g)->orch_phase == ROOT_FED) fed_at = t + 1;
   }
-  EXPECT_NEAR((f32)fed_at * k_dt, 1.35f, 1.5f * k_dt);
+  EXPECT_NEAR((f32)fed_at * k_roots_dt, 1.35f, 1.5f * k_roots_dt);
   EXPECT_EQ(e->hp_max, hp_max);  // not yet: growth comes with the next tick
   tick(f.g);
   EXPECT_FLOAT_EQ(e->hp_max, hp_max * 1.25f);
@@ -333,16 +333,16 @@ TEST(graft, links_only_to_a_valid_host) {
     h->flags |= c.flags;
     const f32 hp_before = h->hp;
     f32 vx, vy;
-    root_step(f.g, (u32)graft, &vx, &vy, k_dt);
+    root_step(f.g, (u32)graft, &vx, &vy, k_roots_dt);
     const enemy_ext_root* r = rec(f.g, graft);
     EXPECT_EQ(r->orch_target, c.links ? (u32)host + 1 : 0u) << c.what;
     EXPECT_FLOAT_EQ(r->orch_cooldown, 0.4f) << c.what;  // searched, whatever it found
     if (c.links) {
       EXPECT_EQ(r->target_serial, h->serial);
-      EXPECT_NEAR(h->hp - hp_before, 8.0f * k_dt, 1e-4f) << c.what;
+      EXPECT_NEAR(h->hp - hp_before, 8.0f * k_roots_dt, 1e-4f) << c.what;
       EXPECT_EQ(vx, 0.0f);  // a linked GRAFT stands
       // The same bound keeps the link.
-      root_step(f.g, (u32)graft, &vx, &vy, k_dt);
+      root_step(f.g, (u32)graft, &vx, &vy, k_roots_dt);
       EXPECT_EQ(r->orch_target, (u32)host + 1) << c.what;
     } else {
       EXPECT_EQ(h->hp, hp_before) << c.what;
@@ -362,11 +362,11 @@ TEST(graft, passes_life_until_itself_is_at_one) {
   h->hp = 1.0f;
   gr->hp = 1.05f;
   f32 vx, vy;
-  root_step(f.g, (u32)graft, &vx, &vy, k_dt);
+  root_step(f.g, (u32)graft, &vx, &vy, k_roots_dt);
   EXPECT_FLOAT_EQ(gr->hp, 1.0f);
   EXPECT_FLOAT_EQ(h->hp, 1.05f);
   EXPECT_EQ(f.g->creatures.orchard_transfers, 1u);
-  for (int t = 0; t < 60; t++) root_step(f.g, (u32)graft, &vx, &vy, k_dt);
+  for (int t = 0; t < 60; t++) root_step(f.g, (u32)graft, &vx, &vy, k_roots_dt);
   EXPECT_FLOAT_EQ(gr->hp, 1.0f);
   EXPECT_FLOAT_EQ(h->hp, 1.05f);
   EXPECT_EQ(rec(f.g, graft)->orch_target, 0u);
@@ -375,7 +375,7 @@ TEST(graft, passes_life_until_itself_is_at_one) {
   // A host that is nearly healed takes only what it misses.
   gr->hp = 30.0f;
   h->hp = h->hp_max - 0.05f;
-  for (int t = 0; t < 30; t++) root_step(f.g, (u32)graft, &vx, &vy, k_dt);
+  for (int t = 0; t < 30; t++) root_step(f.g, (u32)graft, &vx, &vy, k_roots_dt);
   EXPECT_FLOAT_EQ(h->hp, h->hp_max);
   EXPECT_FLOAT_EQ(gr->hp, 29.95f);
 }
@@ -404,7 +404,7 @@ TEST(graft, orchard_budget_caps_the_fruitbearers_healing) {
   for (int t = 0; t < 60 * 20; t++) {
     u32 linked = 0;
     for (i32 s : grafts) {
-      root_step(f.g, (u32)s, &vx, &vy, k_dt);
+      root_step(f.g, (u32)s, &vx, &vy, k_roots_dt);
       linked += rec(f.g, s)->orch_target == (u32)fb + 1;
     }
     if (linked > most_linked) most_linked = linked;
@@ -453,7 +453,7 @@ TEST(pendulum, swing_cycle) {
   const u32 phases[6] = {ROOT_IDLE, ROOT_WINDUP, ROOT_SWING, ROOT_RECOVER, ROOT_IDLE, ROOT_WINDUP};
   const f32 secs[5] = {2.5f, 1.15f, 1.3f, 0.8f, 2.2f};
   for (int i = 0; i < 6; i++) EXPECT_EQ(runs[i].phase, phases[i]) << i;
-  for (int i = 0; i < 5; i++) EXPECT_NEAR((f32)runs[i].len * k_dt, secs[i], 1.5f * k_dt) << i;
+  for (int i = 0; i < 5; i++) EXPECT_NEAR((f32)runs[i].len * k_roots_dt, secs[i], 1.5f * k_roots_dt) << i;
   for (int i = 1; i < 4; i++)
     for (int t = runs[i].from; t < runs[i].from + runs[i].len; t++) EXPECT_EQ(x_at[t], x_at[runs[1].from]) << t;
   // The aim: the player lay at about 195 degrees from it, nearest to 35 x 2 pi / 64.
@@ -542,12 +542,12 @@ TEST(fruitbearer, alternates_hands_and_boughs) {
   EXPECT_EQ(swings[0].alt, 0u);
   EXPECT_EQ(swings[1].alt, 1u);
   EXPECT_EQ(swings[2].alt, 0u);
-  EXPECT_NEAR((f32)swings[0].ticks * k_dt, 2.6f, 1.5f * k_dt);
-  EXPECT_NEAR((f32)swings[1].ticks * k_dt, 1.8f, 1.5f * k_dt);
-  EXPECT_NEAR((f32)swings[2].ticks * k_dt, 2.6f, 1.5f * k_dt);
-  EXPECT_NEAR((f32)recover_ticks * k_dt, 1.0f, 1.5f * k_dt);
+  EXPECT_NEAR((f32)swings[0].ticks * k_roots_dt, 2.6f, 1.5f * k_roots_dt);
+  EXPECT_NEAR((f32)swings[1].ticks * k_roots_dt, 1.8f, 1.5f * k_roots_dt);
+  EXPECT_NEAR((f32)swings[2].ticks * k_roots_dt, 2.6f, 1.5f * k_roots_dt);
+  EXPECT_NEAR((f32)recover_ticks * k_roots_dt, 1.0f, 1.5f * k_roots_dt);
   EXPECT_EQ(recover_moving, recover_ticks - 1);  // it chases, bar the tick the swing ends
-  EXPECT_NEAR((f32)rest_ticks * k_dt, 1.75f, 1.5f * k_dt);
+  EXPECT_NEAR((f32)rest_ticks * k_roots_dt, 1.75f, 1.5f * k_roots_dt);
 }
 
 // Hands: radius 14 at 100 px, present but harmless in the wind-up; in the
@@ -709,8 +709,8 @@ TEST(root_stagger, recovery_then_rest) {
     tick(f.g);
     ticks++;
   }
-  EXPECT_GE((f32)ticks * k_dt, 1.0f);
-  EXPECT_NEAR((f32)ticks * k_dt, 1.0f + 2.2f, 2.5f * k_dt);
+  EXPECT_GE((f32)ticks * k_roots_dt, 1.0f);
+  EXPECT_NEAR((f32)ticks * k_roots_dt, 1.0f + 2.2f, 2.5f * k_roots_dt);
 
   const i32 g = spawn(f.g, EN_GULLET, -50.0f, 0.0f);
   rec(f.g, g)->orch_phase = ROOT_FEEDING;
@@ -776,7 +776,7 @@ TEST(runner, grows_a_tail_that_follows) {
     tick(f.g);
     if (r->orch_count == 6 && six_at < 0) six_at = t + 1;
   }
-  EXPECT_NEAR((f32)six_at * k_dt, 6.0f * 0.18f, 1.5f * k_dt);
+  EXPECT_NEAR((f32)six_at * k_roots_dt, 6.0f * 0.18f, 1.5f * k_roots_dt);
   EXPECT_EQ(r->orch_count, 6u);
   f32 lx = e->x, ly = e->y;
   for (u32 k = 0; k < 6; k++) {
@@ -914,7 +914,7 @@ TEST(root_hooks, night_reset) {
   EXPECT_EQ(rec(f.g, graft)->orch_target, 0u);
   f.g->died = 1;
   f32 vx = 1, vy = 1;
-  EXPECT_EQ(root_step(f.g, (u32)runner, &vx, &vy, k_dt), 1u);
+  EXPECT_EQ(root_step(f.g, (u32)runner, &vx, &vy, k_roots_dt), 1u);
   EXPECT_EQ(vx, 0.0f);
   root_formation_start(f.g, FORMATION_RUNNER_LINE, 3, 2);
   EXPECT_EQ(f.g->creatures.formation, (u32)FORMATION_RUNNER_LINE);  // only dawn refuses a formation
@@ -991,9 +991,9 @@ std::vector<placed> run_formation(game_state* g, u32 formation, i32 count, u32 s
   std::vector<placed> out;
   for (int t = 0; t < 60 * 30 && g->creatures.formation != FORMATION_NONE; t++) {
     const u32 before = g->en_serial;
-    root_formation_tick(g, k_dt);
+    root_formation_tick(g, k_roots_dt);
     for (const enemy_slot& e : g->enemy_slot)
-      if (e.type != 0 && e.serial > before) out.push_back({e.type, (f32)t * k_dt, e.x, e.y});
+      if (e.type != 0 && e.serial > before) out.push_back({e.type, (f32)t * k_roots_dt, e.x, e.y});
   }
   return out;
 }
@@ -1019,8 +1019,8 @@ TEST(root_formation, runner_line) {
     // Each wait counts down by whole ticks, so a gap may run one tick long.
     if (i > 0) {
       const f32 gap = p[i].at - p[i - 1].at, want = expect[i].at - expect[i - 1].at;
-      EXPECT_GE(gap, want - 0.5f * k_dt) << i;
-      EXPECT_LE(gap, want + 1.5f * k_dt) << i;
+      EXPECT_GE(gap, want - 0.5f * k_roots_dt) << i;
+      EXPECT_LE(gap, want + 1.5f * k_roots_dt) << i;
     }
     EXPECT_FLOAT_EQ(p[i].x, expect[i].x) << i;
     EXPECT_FLOAT_EQ(p[i].y, expect[i].y) << i;
@@ -1037,7 +1037,7 @@ TEST(root_formation, gullet_rows_and_counts) {
   const f32 rows_at[3] = {0.0f, 0.7f, 1.4f};
   for (int i = 0; i < 10; i++) {
     EXPECT_EQ(p[i].type, (u32)EN_GULLET);
-    EXPECT_NEAR(p[i].at, rows_at[i / 4], 1.5f * k_dt) << i;
+    EXPECT_NEAR(p[i].at, rows_at[i / 4], 1.5f * k_roots_dt) << i;
     EXPECT_EQ(p[i].y, -252.0f);  // the top side's middle
     const int k = i % 4;
     EXPECT_FLOAT_EQ(p[i].x, ((f32)k - 1.5f) * 38.0f) << i;  // across the top side: (-dy, dx) = (1, 0)
@@ -1063,11 +1063,11 @@ TEST(root_formation, waits_refuses_and_skips) {
   root_formation_start(f.g, FORMATION_RUNNER_LINE, 4, 2);
   EXPECT_EQ(f.g->creatures.formation, (u32)FORMATION_GULLET_ROWS);
   f.g->stasis = 1.0f;
-  root_formation_tick(f.g, k_dt);
+  root_formation_tick(f.g, k_roots_dt);
   EXPECT_EQ(f.g->en_spawned, 0u);
   f.g->stasis = 0.0f;
   for (int i = 0; i < 30; i++) spawn(f.g, EN_GULLET, 3000.0f + (f32)i, 0.0f);
-  root_formation_tick(f.g, k_dt);
+  root_formation_tick(f.g, k_roots_dt);
   EXPECT_EQ(f.g->creatures.form_done, 4u);
   EXPECT_EQ(f.g->en_spawned, 32u);  // two came before the cap of 32
   root_formation_tick(f.g, 1.0f);

@@ -15,7 +15,7 @@
 
 namespace {
 
-std::unique_ptr<game_state> blank(u32 night) {
+std::unique_ptr<game_state> blank_night(u32 night) {
   std::unique_ptr<game_state> g(new game_state());
   blank_run(g.get(), night);
   return g;
@@ -86,7 +86,7 @@ TEST(root_world, graft_link_needs_a_live_matching_host) {
     bool link;
   } rows[] = {{6, true, true}, {6, false, false}, {0, true, false}, {321, true, false}, {0xFFFFFFFFu, true, false}};
   for (const row& r : rows) {
-    auto g = blank(4);
+    auto g = blank_night(4);
     g->stasis = 1.0f;  // no spark, only the dotted link
     enemy_ext_root* rec = put_root(g.get(), 0, EN_GRAFT, 100.0f, 300.0f);
     put_enemy(g.get(), 5, EN_SHADE, 500.0f, 300.0f);
@@ -104,7 +104,7 @@ TEST(root_world, graft_spark_runs_along_the_link_and_stops_under_stasis) {
   // of radius 1 lies there too and lights that one pixel; the spark, of
   // radius 2, lights its neighbours as well.
   for (f32 stasis : {0.0f, 1.0f}) {
-    auto g = blank(4);
+    auto g = blank_night(4);
     g->t = 0.625f;
     g->stasis = stasis;
     enemy_ext_root* rec = put_root(g.get(), 0, EN_GRAFT, 100.0f, 300.0f);
@@ -131,7 +131,7 @@ TEST(root_body, gullet_mouth_pulses_while_it_feeds) {
       {ROOT_IDLE, half_pi / 9.0f, 1.0f, 0.55f},
   };
   for (const row& w : rows) {
-    auto g = blank(4);
+    auto g = blank_night(4);
     g->t = w.t;
     enemy_ext_root* rec = put_root(g.get(), 0, EN_GULLET, 300.0f, 250.0f);
     rec->orch_phase = w.phase;
@@ -150,7 +150,7 @@ TEST(root_body, gullet_mouth_pulses_while_it_feeds) {
 
 TEST(root_world, telegraphs_pale_under_stasis) {
   for (f32 stasis : {0.0f, 2.0f}) {
-    auto g = blank(4);
+    auto g = blank_night(4);
     g->stasis = stasis;
     g->t = 3.0f;
     enemy_ext_root* rec = put_root(g.get(), 0, EN_PENDULUM, 320.0f, 260.0f);
@@ -167,7 +167,7 @@ TEST(root_world, telegraphs_pale_under_stasis) {
     else EXPECT_GT(red, 2 * blue);
   }
   // Idle creatures warn of nothing.
-  auto g = blank(4);
+  auto g = blank_night(4);
   put_root(g.get(), 0, EN_PENDULUM, 320.0f, 260.0f);
   canvas c;
   draw_special_telegraphs(g.get(), 0.0f, 0.0f);
@@ -182,7 +182,7 @@ TEST(root_world, fruitbearer_captions_and_reach_marks) {
     const char* caption;
   } rows[] = {{0, ROOT_WINDUP, "REACH"}, {1, ROOT_WINDUP, "HEAVY BOUGHS"}, {0, ROOT_SWING, nullptr}, {1, ROOT_SWING, nullptr}};
   for (const row& r : rows) {
-    auto g = blank(4);
+    auto g = blank_night(4);
     enemy_ext_root* rec = put_root(g.get(), 0, EN_FRUITBEARER, 320.0f, 300.0f);
     rec->orch_alt = r.alt;
     rec->orch_phase = r.phase;
@@ -231,7 +231,7 @@ TEST(root_world, fruit_hangs_on_the_hands_in_the_vector_looks) {
   };
   for (const row& r : rows) {
     set_backdrop_variant(r.look);
-    auto g = blank(4);
+    auto g = blank_night(4);
     enemy_ext_root* rec = put_root(g.get(), 0, r.type, 320.0f, 300.0f);
     rec->orch_phase = ROOT_SWING;
     rec->orch_alt = r.alt;
@@ -256,7 +256,7 @@ TEST(root_world, fruit_hangs_on_the_hands_in_the_vector_looks) {
 TEST(orchard_twigs, cells_found_by_floor_division_left_of_the_origin) {
   // World corner (-440, -440): cells -2..1 across and down; twigs where
   // 17 i + 29 j is a multiple of 3 lie at screen (224 i + 511, 224 j + 543).
-  auto g = blank(4);
+  auto g = blank_night(4);
   canvas c;
   draw_orchard_twigs(g.get(), -440.0f, -440.0f);
   const int twigs[2][2] = {{63, 319}, {287, 95}};
@@ -269,7 +269,7 @@ TEST(orchard_twigs, cells_found_by_floor_division_left_of_the_origin) {
   EXPECT_EQ(c.changed_from(0), inside);
 
   for (u32 night : {0u, 3u}) {
-    auto other = blank(night);
+    auto other = blank_night(night);
     canvas none;
     draw_orchard_twigs(other.get(), -440.0f, -440.0f);
     EXPECT_EQ(none.changed_from(0), 0);
@@ -279,7 +279,7 @@ TEST(orchard_twigs, cells_found_by_floor_division_left_of_the_origin) {
 // The five root creatures as the collection shows them, one of them lit by
 // a hit, and the sprout emblem.
 TEST(root_golden, portraits_and_emblem) {
-  auto g = blank(4);
+  auto g = blank_night(4);
   g->screen = SCREEN_COLLECTION;
   g->mode_tick = 75;
   canvas c;
@@ -296,7 +296,7 @@ TEST(root_golden, portraits_and_emblem) {
 // to a GULLET that feeds, a RUNNER with its tail, and their swing warnings.
 TEST(root_golden, creatures_in_a_vector_look) {
   set_backdrop_variant(2);
-  auto g = blank(4);
+  auto g = blank_night(4);
   g->t = 2.5f;
   enemy_ext_root* pendulum = put_root(g.get(), 0, EN_PENDULUM, 120.0f, 150.0f);
   pendulum->orch_phase = ROOT_SWING;

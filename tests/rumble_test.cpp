@@ -374,7 +374,7 @@ std::string settings_text(const char* level_line, const char* sum_end = "\n") {
   return body + sum + sum_end;
 }
 
-float query(const char* key) {
+float rumble_query(const char* key) {
   float v = -99.0f;
   EXPECT_EQ(rumble_settings_query(key, &v), 0) << key;
   return v;
@@ -415,7 +415,7 @@ TEST(rumble_settings, load_table) {
     write_text(d.at("settings.rumble"), r.text);
     rumble_settings_init(d.path.c_str(), 0);
     EXPECT_EQ(rumble_level(), r.want_level);
-    EXPECT_EQ(query("rumble_dirty"), 0.0f);
+    EXPECT_EQ(rumble_query("rumble_dirty"), 0.0f);
     EXPECT_EQ(rumble_settings_save_pending(), 0);
   }
 }
@@ -427,12 +427,12 @@ TEST(rumble_settings, damaged_file_falls_back_and_is_kept_as_bad) {
   write_text(d.at("settings.rumble.bak"), settings_text("level 0\n"));
   rumble_settings_init(d.path.c_str(), 0);
   EXPECT_EQ(rumble_level(), 0);
-  EXPECT_EQ(query("rumble_dirty"), 1.0f);
+  EXPECT_EQ(rumble_query("rumble_dirty"), 1.0f);
   EXPECT_EQ(rumble_settings_save_pending(), 1);
 
   rumble_settings_save();
   EXPECT_EQ(rumble_settings_save_pending(), 0);
-  EXPECT_EQ(query("rumble_dirty"), 0.0f);
+  EXPECT_EQ(rumble_query("rumble_dirty"), 0.0f);
   EXPECT_EQ(read_text(d.at("settings.rumble.bad")), damaged);
   EXPECT_EQ(read_text(d.at("settings.rumble")), settings_text("level 0\n"));
   EXPECT_EQ(read_text(d.at("settings.rumble.bak")), settings_text("level 0\n"));
@@ -448,7 +448,7 @@ TEST(rumble_settings, damaged_file_falls_back_and_is_kept_as_bad) {
 
   rumble_settings_init(d.path.c_str(), 0);
   EXPECT_EQ(rumble_level(), 1);
-  EXPECT_EQ(query("rumble_dirty"), 0.0f);
+  EXPECT_EQ(rumble_query("rumble_dirty"), 0.0f);
 }
 
 TEST(rumble_settings, temporary_file_is_used_when_the_file_is_missing) {
@@ -471,7 +471,7 @@ TEST(rumble_settings, temporary_file_comes_before_the_backup) {
   write_text(d.at("settings.rumble.tmp"), settings_text("level 1\n"));
   rumble_settings_init(d.path.c_str(), 0);
   EXPECT_EQ(rumble_level(), 1);
-  EXPECT_EQ(query("rumble_dirty"), 1.0f);
+  EXPECT_EQ(rumble_query("rumble_dirty"), 1.0f);
 }
 
 // Cut off before, or failing at, any file call of its save, settings.rumble
@@ -518,15 +518,15 @@ TEST(rumble_settings, failed_save_shows_and_retries) {
   rumble_settings_leave();
   EXPECT_EQ(rumble_settings_save_pending(), 1);
   rumble_settings_save();
-  EXPECT_EQ(query("rumble_save_error"), 1.0f);
+  EXPECT_EQ(rumble_query("rumble_save_error"), 1.0f);
   EXPECT_STREQ(rumble_settings_help(), "Rumble setting could not save. B back retries.");
   EXPECT_EQ(rumble_settings_save_pending(), 0);
 
   mkdir(dir.c_str(), 0755);
   rumble_settings_leave();
   rumble_settings_save();
-  EXPECT_EQ(query("rumble_save_error"), 0.0f);
-  EXPECT_EQ(query("rumble_dirty"), 0.0f);
+  EXPECT_EQ(rumble_query("rumble_save_error"), 0.0f);
+  EXPECT_EQ(rumble_query("rumble_dirty"), 0.0f);
   EXPECT_STREQ(rumble_settings_help(), "Handheld feedback for damage, NOVA, boss defeats and death.");
   EXPECT_EQ(read_text(dir + "/settings.rumble"), settings_text("level 1\n"));
 }
@@ -545,12 +545,12 @@ TEST(rumble_settings, saving_off_and_long_directory) {
   std::string long_dir(1100, 'x');
   rumble_settings_init(long_dir.c_str(), 0);
   EXPECT_EQ(rumble_level(), 2);
-  EXPECT_EQ(query("rumble_save_error"), 1.0f);
+  EXPECT_EQ(rumble_query("rumble_save_error"), 1.0f);
   rumble_level_cycle(1);
   rumble_settings_leave();
   rumble_settings_save();
-  EXPECT_EQ(query("rumble_save_error"), 1.0f);
-  EXPECT_EQ(query("rumble_dirty"), 1.0f);
+  EXPECT_EQ(rumble_query("rumble_save_error"), 1.0f);
+  EXPECT_EQ(rumble_query("rumble_dirty"), 1.0f);
 }
 
 TEST(rumble_settings, level_cycle_names_and_keys) {
@@ -567,9 +567,9 @@ TEST(rumble_settings, level_cycle_names_and_keys) {
     EXPECT_EQ(rumble_level_cycle(r.delta), r.want) << r.delta;
     EXPECT_EQ(rumble_level(), r.want);
     EXPECT_STREQ(rumble_level_name(), r.name);
-    EXPECT_EQ(query("rumble_level"), (float)r.want);
+    EXPECT_EQ(rumble_query("rumble_level"), (float)r.want);
   }
-  EXPECT_EQ(query("rumble_dirty"), 1.0f);
+  EXPECT_EQ(rumble_query("rumble_dirty"), 1.0f);
   float v = 5.0f;
   EXPECT_EQ(rumble_settings_query("rumble_effect", &v), -1);
   EXPECT_EQ(rumble_settings_query("", &v), -1);

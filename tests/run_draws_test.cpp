@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr f32 DT = 1.0f / 60.0f;
+constexpr f32 k_draws_dt = 1.0f / 60.0f;
 
 struct draw_row {
   const char* what;
@@ -32,10 +32,10 @@ void defeat_first(game_state* g) { enemy_defeated(g, 0); }
 void one_ring_tick(game_state* g) {
   g->run_tick += 1;
   g->rings_this_tick = 0;
-  update_rings(g, DT);
+  update_rings(g, k_draws_dt);
 }
 
-const draw_row rows[] = {
+const draw_row draw_rows[] = {
     // An ordinary defeat: the coin roll, then 6 particles of 4 draws.
     {"ordinary defeat", [](game_state* g) { shade_at(g, 300); }, defeat_first, 1, 24, 0},
     {"legacy defeat rolls no coin",
@@ -107,26 +107,26 @@ const draw_row rows[] = {
        spawn_mote(g, 1, 0, 0);
        g->mote[0].flying = 1;
      },
-     [](game_state* g) { update_motes(g, 1, DT); }, 0, 2, 0},
+     [](game_state* g) { update_motes(g, 1, k_draws_dt); }, 0, 2, 0},
     {"third mote taken",
      [](game_state* g) {
        g->collects = 2;
        spawn_mote(g, 1, 0, 0);
        g->mote[0].flying = 1;
      },
-     [](game_state* g) { update_motes(g, 1, DT); }, 0, 0, 0},
+     [](game_state* g) { update_motes(g, 1, k_draws_dt); }, 0, 0, 0},
     {"gold cache", [](game_state* g) { spawn_pickup(g, PICKUP_GOLD_CACHE, 0, 0); },
-     [](game_state* g) { update_pickups(g, 1, DT); }, 1, 64, 0},
+     [](game_state* g) { update_pickups(g, 1, k_draws_dt); }, 1, 64, 0},
     {"heart", [](game_state* g) { spawn_pickup(g, PICKUP_HEART, 0, 0); },
-     [](game_state* g) { update_pickups(g, 1, DT); }, 0, 64, 0},
+     [](game_state* g) { update_pickups(g, 1, k_draws_dt); }, 0, 64, 0},
     {"magnet", [](game_state* g) { spawn_pickup(g, PICKUP_MAGNET, 0, 0); },
-     [](game_state* g) { update_pickups(g, 1, DT); }, 0, 0, 0},
+     [](game_state* g) { update_pickups(g, 1, k_draws_dt); }, 0, 0, 0},
 };
 
 }  // namespace
 
 TEST(run_draws, each_operation_takes_exactly_its_draws) {
-  for (const draw_row& r : rows) {
+  for (const draw_row& r : draw_rows) {
     run_fixture f(0, 777);
     game_state* g = f.g;
     g->luck = 1.0f;

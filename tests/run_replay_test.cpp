@@ -27,7 +27,7 @@ std::vector<u32> late_night_script() {
 }
 
 // Late in the night, near the shift, crowded and ready to level.
-void late_night(game_state* g) {
+void replay_late_night(game_state* g) {
   g->t = g->tl = 870.0f;
   g->x = 3900.0f;
   g->y = -200.0f;
@@ -47,7 +47,7 @@ void late_night(game_state* g) {
   }
 }
 
-const replay_start_args late_standard = {0xD15EA5Eu, 2, 0, 0, late_night};
+const replay_start_args late_standard = {0xD15EA5Eu, 2, 0, 0, replay_late_night};
 
 u32 ticks_to_dawn(game_state* g, const replay_script* s) {
   u32 tick = 0;

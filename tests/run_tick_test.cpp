@@ -20,13 +20,13 @@
 
 namespace {
 
-const f32 DT = 1.0f / 60.0f;
+const f32 k_tick_dt = 1.0f / 60.0f;
 
-struct run_fixture {
+struct tick_fixture {
   std::unique_ptr<game_state> rec = std::make_unique<game_state>();
   game_state* g = rec.get();
 
-  explicit run_fixture(u32 run_mode = 0, replay_setup setup = nullptr) {
+  explicit tick_fixture(u32 run_mode = 0, replay_setup setup = nullptr) {
     replay_start_args args = {4242u, 0, run_mode, 0, setup};
     replay_start(g, &args);
     g->move = 150.0f;
@@ -61,7 +61,7 @@ bool text_padded(const u8* text, size_t size) {
 }  // namespace
 
 TEST(run_tick, movement_from_rest_release_and_anchor) {
-  run_fixture f;
+  tick_fixture f;
   game_state* g = f.g;
   f.step(KEY_BIT_RIGHT);
   EXPECT_NEAR(g->vx, 40.0f, 1e-3f);  // 2400 px/s per second
@@ -132,7 +132,7 @@ TEST(run_tick, camera_follows_floored_player) {
       {NAN, -NAN, -320, -260},
   };
   for (const camera_case& c : cases) {
-    run_fixture f;
+    tick_fixture f;
     game_state* g = f.g;
     g->no_rebase = 1;  // the camera alone: these points lie beyond an origin shift
     g->x = c.x;
@@ -144,7 +144,7 @@ TEST(run_tick, camera_follows_floored_player) {
 }
 
 TEST(run_tick, nova_and_hit_stop_freeze_the_world_but_not_the_shake) {
-  run_fixture f;
+  tick_fixture f;
   game_state* g = f.g;
   g->charges = 1;
   f.steps(10, KEY_BIT_RIGHT);
@@ -182,7 +182,7 @@ TEST(run_tick, nova_and_hit_stop_freeze_the_world_but_not_the_shake) {
   EXPECT_GT(g->x, x);
   for (int i = 0; i < 13; i++) EXPECT_NEAR(dts[i], 0.3f / 60.0f, 1e-5f) << i;
   for (int i = 13; i < 33; i++) EXPECT_NEAR(dts[i], (0.3f + 0.7f * (f32)(i - 12) / 21.0f) / 60.0f, 1e-5f) << i;
-  for (int i = 33; i < 36; i++) EXPECT_NEAR(dts[i], DT, 1e-5f) << i;
+  for (int i = 33; i < 36; i++) EXPECT_NEAR(dts[i], k_tick_dt, 1e-5f) << i;
 }
 
 // On a frozen tick only the decay and the shake run: amplitude 10 x trauma²,
@@ -196,7 +196,7 @@ TEST(run_tick, shake_amplitude_is_ten_times_trauma_squared) {
   };
   const shake_case cases[] = {{0x3f0026f5u, 0xa8e76347u, 1}, {0x3f0074dfu, 0x637901a6u, -2}, {0x3f00c2c9u, 0xaf4570a8u, -1}};
   for (const shake_case& c : cases) {
-    run_fixture f;
+    tick_fixture f;
     game_state* g = f.g;
     std::memcpy(&g->trauma, &c.bits, 4);
     g->hitstop = 1;
@@ -207,7 +207,7 @@ TEST(run_tick, shake_amplitude_is_ten_times_trauma_squared) {
     rng_next(&s);
     EXPECT_EQ(g->run_rng, rng_next(&s));
   }
-  run_fixture f;
+  tick_fixture f;
   f.g->trauma = 0.02f;  // decays to 0 first: no draws, no shake
   f.g->hitstop = 1;
   u32 rng = f.g->run_rng;
@@ -218,7 +218,7 @@ TEST(run_tick, shake_amplitude_is_ten_times_trauma_squared) {
 }
 
 TEST(run_tick, fizzle_without_charges_and_the_nova_buffer) {
-  run_fixture f;
+  tick_fixture f;
   game_state* g = f.g;
   g->charges = 0;
   f.step(0, KEY_BIT_X);
@@ -249,7 +249,7 @@ TEST(run_tick, fizzle_without_charges_and_the_nova_buffer) {
   EXPECT_EQ(g->nova_buf, 0);
 
   // The auto NOVA request fires without a press and is cleared either way.
-  run_fixture h;
+  tick_fixture h;
   h.g->charges = 1;
   h.g->nova_auto = 1;
   h.step();
@@ -258,7 +258,7 @@ TEST(run_tick, fizzle_without_charges_and_the_nova_buffer) {
 }
 
 TEST(run_tick, several_levels_in_one_tick_and_the_lead) {
-  run_fixture f;
+  tick_fixture f;
   game_state* g = f.g;
   const u32 level0 = g->level;
   g->xp = xp_to_next_level(level0) + xp_to_next_level(level0 + 1) + xp_to_next_level(level0 + 2) + 1.0f;
@@ -273,7 +273,7 @@ TEST(run_tick, several_levels_in_one_tick_and_the_lead) {
   EXPECT_EQ(g->flash_colour, 0x283C46u);
   EXPECT_EQ(g->slowmo[0].hold, 12u);
   EXPECT_FLOAT_EQ(g->warp_t0, 0.5f);
-  EXPECT_FLOAT_EQ(g->warp_t, 0.5f - DT);  // already running down in this tick
+  EXPECT_FLOAT_EQ(g->warp_t, 0.5f - k_tick_dt);  // already running down in this tick
   // The wave "0, 180, 0.35, 4" waits 4 ticks in the plain style; one of them
   // is already spent by the ageing at the end of this tick.
   EXPECT_EQ(g->fx_wave[0].style, 1u);
@@ -307,7 +307,7 @@ TEST(run_tick, bursts_follow_the_particle_budget) {
   };
   const burst_case cases[] = {{true, 0, 60}, {true, 301, 30}, {false, 300, 8}, {false, 301, 4}};
   for (const burst_case& c : cases) {
-    run_fixture f;
+    tick_fixture f;
     game_state* g = f.g;
     g->parts = c.parts;
     if (c.level) {
@@ -322,7 +322,7 @@ TEST(run_tick, bursts_follow_the_particle_budget) {
 }
 
 TEST(run_tick, level_check_is_bounded) {
-  run_fixture f;
+  tick_fixture f;
   game_state* g = f.g;
   const u32 level0 = g->level;
   g->xp = INFINITY;
@@ -340,7 +340,7 @@ TEST(run_tick, level_check_is_bounded) {
 }
 
 TEST(run_tick, nodawn_and_modes_that_never_dawn) {
-  run_fixture f;
+  tick_fixture f;
   game_state* g = f.g;
   g->nodawn = 1;
   g->t = 5000.0f;
@@ -357,7 +357,7 @@ TEST(run_tick, nodawn_and_modes_that_never_dawn) {
 
 TEST(run_tick, fireworks_cross_each_time_once) {
   // Burst k fires when old <= T < new.
-  EXPECT_EQ(run_fireworks_due(0.0f, DT), 0x01u);
+  EXPECT_EQ(run_fireworks_due(0.0f, k_tick_dt), 0x01u);
   EXPECT_EQ(run_fireworks_due(0.39f, 0.4f), 0x00u);
   EXPECT_EQ(run_fireworks_due(0.4f, 0.41f), 0x02u);
   EXPECT_EQ(run_fireworks_due(0.0f, 10.0f), 0x3Fu);
@@ -366,7 +366,7 @@ TEST(run_tick, fireworks_cross_each_time_once) {
 }
 
 TEST(run_tick, parallax_scrolls_wrap_and_stop_in_stasis) {
-  run_fixture f;
+  tick_fixture f;
   game_state* g = f.g;
   f.steps(20, KEY_BIT_RIGHT);
   i32 cam = g->cam_x;
@@ -451,7 +451,7 @@ TEST(run_tick, stasis_banner) {
   };
   for (const stasis_case& c : cases) {
     SCOPED_TRACE(c.name);
-    run_fixture f;
+    tick_fixture f;
     game_state* g = f.g;
     show_tip(g, c.shown ? c.shown : "PLACEHOLDER");
     for (const char* q : c.queued)
@@ -485,7 +485,7 @@ TEST(run_tick, stasis_banner) {
 }
 
 TEST(run_tick, embers_hurt_move_and_expire) {
-  run_fixture f;
+  tick_fixture f;
   game_state* g = f.g;
   g->armor = 3.0f;
   g->ember[0] = {g->x + 10.0f, g->y, 0.0f, 0.0f, 2.0f, 1};       // within 17 px
@@ -495,13 +495,13 @@ TEST(run_tick, embers_hurt_move_and_expire) {
   f.step();
   EXPECT_EQ(g->ember_hits, 1u);
   EXPECT_FLOAT_EQ(g->hp, 93.0f);
-  EXPECT_NEAR(g->contact_imm, 0.2f - DT, 1e-6f);
+  EXPECT_NEAR(g->contact_imm, 0.2f - k_tick_dt, 1e-6f);
   EXPECT_EQ(g->ember[0].life, 0.0f);
   EXPECT_EQ(g->ember[1].life, 0.0f);
   EXPECT_EQ(g->ember[2].life, 0.0f);
   EXPECT_GT(g->ember[3].life, 0.0f);
 
-  run_fixture god;
+  tick_fixture god;
   god.g->god = 1;
   god.g->ember[0] = {god.g->x, god.g->y, 0.0f, 0.0f, 2.0f, 1};
   god.step();
@@ -510,7 +510,7 @@ TEST(run_tick, embers_hurt_move_and_expire) {
 }
 
 TEST(run_tick, eclipse_touch_and_rim_particles) {
-  run_fixture f;
+  tick_fixture f;
   game_state* g = f.g;
   g->eclipses = 1;
   for (weapon_slot& w : g->weapon_slot) w.id = -1;  // no bolt knocks it back or sparks
@@ -542,7 +542,7 @@ TEST(run_tick, eclipse_touch_and_rim_particles) {
 }
 
 TEST(run_tick, stress_run_follows_its_path) {
-  run_fixture f;
+  tick_fixture f;
   game_state* g = f.g;
   g->stress = 1;
   g->origin_x = 1;
@@ -568,7 +568,7 @@ TEST(run_tick, stress_run_follows_its_path) {
 }
 
 TEST(run_tick, regen_trail_and_xp_bar) {
-  run_fixture f;
+  tick_fixture f;
   game_state* g = f.g;
   g->hp = 50.0f;
   g->regen = 6.0f;
@@ -577,7 +577,7 @@ TEST(run_tick, regen_trail_and_xp_bar) {
   EXPECT_NEAR(g->hp, 56.0f, 1e-3f);
   EXPECT_NEAR(g->xp_disp, 0.5f, 1e-3f);
   EXPECT_LT(g->trail_i, 12u);
-  EXPECT_NEAR(g->trail_y[g->trail_i], g->y - g->vy * DT, 1e-3f);  // stored at the last even tick
+  EXPECT_NEAR(g->trail_y[g->trail_i], g->y - g->vy * k_tick_dt, 1e-3f);  // stored at the last even tick
   g->hp = 99.99f;
   f.steps(10);
   EXPECT_EQ(g->hp, 100.0f);

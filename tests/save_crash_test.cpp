@@ -145,7 +145,7 @@ bool same_offer(const found& a, const found& b) {
   return a.sav_state == b.sav_state && (a.sav_state == 0 || (a.serial == b.serial && a.gold == b.gold));
 }
 
-std::vector<std::string> contents_in(const std::string& dir) {
+std::vector<std::string> crash_contents_in(const std::string& dir) {
   std::vector<std::string> out;
   if (DIR* d = opendir(dir.c_str())) {
     while (dirent* e = readdir(d))
@@ -170,7 +170,7 @@ found start_on(const temp_dir& d, const scenario& s) {
   f.gold = g->sav_state ? g->sav.sav_gold : 0;
   f.banked = g->meta.banked;
   f.total = g->meta.meta_gold + (u64)f.gold;
-  std::vector<std::string> there = contents_in(d.path);
+  std::vector<std::string> there = crash_contents_in(d.path);
   f.kept_all = true;
   for (const std::string& c : s.kept())
     if (std::find(there.begin(), there.end(), c) == there.end()) f.kept_all = false;

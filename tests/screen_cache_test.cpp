@@ -25,7 +25,7 @@
 namespace {
 
 std::unique_ptr<screen_cache> zeroed_cache() { return std::unique_ptr<screen_cache>(new screen_cache()); }
-std::unique_ptr<game_state> title_record() {
+std::unique_ptr<game_state> cache_title_record() {
   std::unique_ptr<game_state> g(new game_state());
   game_init(g.get(), nullptr, START_NO_SAVE);
   return g;
@@ -73,7 +73,7 @@ TEST(screen_cache, icon_reduction_fixtures) {
 // title; a second with nothing changed builds nothing; the raster target and
 // the op count come back as they were.
 TEST(screen_cache, builds_once_and_restores_raster_state) {
-  auto owner = title_record();
+  auto owner = cache_title_record();
   game_state* g = owner.get();
   auto c = zeroed_cache();
   std::vector<u32> elsewhere(RASTER_PIXELS, 0u);
@@ -125,7 +125,7 @@ TEST(screen_cache, builds_once_and_restores_raster_state) {
 
 // The night images carry the slot boxes and the XP track under the HUD.
 TEST(screen_cache, night_images_hold_the_hud_frame) {
-  auto owner = title_record();
+  auto owner = cache_title_record();
   auto c = zeroed_cache();
   screen_cache_update(owner.get(), c.get());
   const u32* img = c->night_images[1];
@@ -146,7 +146,7 @@ TEST(screen_cache, night_images_hold_the_hud_frame) {
 // Opening the NEW GAME + prompt and cancelling it leaves the title layer
 // as it was; the overlay layer no longer holds a level-up page.
 TEST(screen_cache, new_game_plus_prompt_keeps_the_title) {
-  auto owner = title_record();
+  auto owner = cache_title_record();
   game_state* g = owner.get();
   auto c = zeroed_cache();
   screen_cache_update(g, c.get());
@@ -173,7 +173,7 @@ TEST(screen_cache, new_game_plus_prompt_keeps_the_title) {
 // Menu layers follow menu_gen, the mode and the look; the thumbnails are
 // built on the enemies page once per key.
 TEST(screen_cache, menu_layer_and_thumbnails) {
-  auto owner = title_record();
+  auto owner = cache_title_record();
   game_state* g = owner.get();
   auto c = zeroed_cache();
   g->screen = SCREEN_SHOP;
@@ -223,7 +223,7 @@ TEST(screen_cache, menu_layer_and_thumbnails) {
 // A path through every screen. At chosen frames the long-lived cache and a
 // zeroed one must give the same pixels on the title, menu and pause pages.
 TEST(screen_cache, incremental_cache_matches_a_fresh_one) {
-  auto owner = title_record();
+  auto owner = cache_title_record();
   game_state* g = owner.get();
   g->start_flags |= START_ALL_NIGHTS;
   // Gold to buy with, gear found, creatures seen and slain (GNAT, entry 1,

@@ -29,7 +29,7 @@ u32 best_word(u32 night, u32 light, u32 duration) {
 
 u32* meta_words(game_state* g) { return reinterpret_cast<u32*>(&g->meta); }
 
-std::unique_ptr<game_state> menu_record(u32 screen) {
+std::unique_ptr<game_state> select_record(u32 screen) {
   std::unique_ptr<game_state> g(new game_state());
   game_init(g.get(), nullptr, START_NO_SAVE);
   g->screen = screen;
@@ -104,7 +104,7 @@ TEST(select_pages, light_modifier_texts) {
 // The best line follows the cursor's night, light and duration through the
 // meta words; the first night's block starts at word 28.
 TEST(select_pages, charsel_best_line_reads_the_meta_words) {
-  auto g = menu_record(SCREEN_CHARSEL);
+  auto g = select_record(SCREEN_CHARSEL);
   u32* w = meta_words(g.get());
   w[best_word(0, 0, 0)] = 125;  // word 28
   w[best_word(0, 0, 0) + 1] = 7;
@@ -154,7 +154,7 @@ TEST(select_pages, charsel_best_line_reads_the_meta_words) {
 // The goal line: why a night is locked, or the greatest STANDARD best of
 // the four lights; and the blurbs that change once a chapter is restored.
 TEST(select_pages, nights_goal_and_blurb) {
-  auto g = menu_record(SCREEN_NIGHTS);
+  auto g = select_record(SCREEN_NIGHTS);
   u32* w = meta_words(g.get());
   struct goal_case {
     u32 ach;
@@ -217,7 +217,7 @@ TEST(select_pages, nights_goal_and_blurb) {
 // conquered night, plain otherwise; a locked night in its dimmed colour.
 TEST(select_pages, night_card_status_and_outline) {
   const u32 colours[5] = {0x66CFFF, 0xA6EDEC, 0xFF7E96, 0xABCDD2, 0xE8B3CB};
-  auto g = menu_record(SCREEN_NIGHTS);
+  auto g = select_record(SCREEN_NIGHTS);
   g->meta.ach = ACH_DAWN_BIT;  // the first night conquered, the second open
   struct status_case {
     const char* word;
@@ -256,7 +256,7 @@ TEST(select_pages, night_card_status_and_outline) {
 TEST(select_pages, selection_frames_and_orbs) {
   std::unique_ptr<screen_cache> c(new screen_cache());
   std::vector<u32> back(RASTER_PIXELS);
-  auto nights = menu_record(SCREEN_NIGHTS);
+  auto nights = select_record(SCREEN_NIGHTS);
   const u32 colours[5] = {0x66CFFF, 0xA6EDEC, 0xFF7E96, 0xABCDD2, 0xE8B3CB};
   for (u32 stage : {0u, 2u, 4u, 6u}) {
     nights->cs_stage = stage;
@@ -269,7 +269,7 @@ TEST(select_pages, selection_frames_and_orbs) {
     }
   }
 
-  auto charsel = menu_record(SCREEN_CHARSEL);
+  auto charsel = select_record(SCREEN_CHARSEL);
   charsel->meta.unlocks = (charsel->meta.unlocks & ~LIGHTS_ALL) | (0x5u << 21);  // LUMEN and VESPER
   struct frame_case {
     i32 sel, row;
@@ -327,7 +327,7 @@ void plain_small_icons(screen_cache* c) {
 TEST(select_pages, golden_frames) {
   // The first night conquered with LUMEN, the second open and chosen, the
   // later ones locked.
-  auto progress = menu_record(SCREEN_NIGHTS);
+  auto progress = select_record(SCREEN_NIGHTS);
   progress->meta.ach = ACH_DAWN_BIT | 0x7u;
   progress->cs_stage = 1;
   progress->mode_tick = 50;
@@ -336,7 +336,7 @@ TEST(select_pages, golden_frames) {
 
   // NEW GAME + 2 with every night open, the first two conquered again, both
   // chapters restored, the orchard chosen.
-  auto ng = menu_record(SCREEN_NIGHTS);
+  auto ng = select_record(SCREEN_NIGHTS);
   ng->meta.meta_ng_plus = 2;
   ng->meta.ng_cleared = 0x3;
   ng->meta.restored_chapters = 0x18;
@@ -347,7 +347,7 @@ TEST(select_pages, golden_frames) {
   EXPECT_TRUE(golden_page("nights_ng_plus_restored", ng.get()));
 
   // Three lights open, SOL chosen on the light row, a STANDARD best.
-  auto three = menu_record(SCREEN_CHARSEL);
+  auto three = select_record(SCREEN_CHARSEL);
   three->meta.unlocks = (three->meta.unlocks & ~LIGHTS_ALL) | (0x7u << 21);
   three->cs_stage = 0;
   three->cs_sel = 1;
@@ -359,7 +359,7 @@ TEST(select_pages, golden_frames) {
 
   // Every light open in NEW GAME + 1 on the tide night, PRISMA chosen and
   // the duration row on QUICK without a run.
-  auto all = menu_record(SCREEN_CHARSEL);
+  auto all = select_record(SCREEN_CHARSEL);
   all->meta.unlocks |= LIGHTS_ALL;
   all->meta.meta_ng_plus = 1;
   all->cs_stage = 3;

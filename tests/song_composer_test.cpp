@@ -21,7 +21,7 @@ song* built(u32 id, int fill) {
   return x;
 }
 
-u16 mask_of(const song* s, u32 track, u32 pattern) { return *song_cells_read(&s->tracks[track], pattern).mask; }
+u16 cell_mask_of(const song* s, u32 track, u32 pattern) { return *song_cells_read(&s->tracks[track], pattern).mask; }
 
 TEST(song_build, every_id_builds_the_same_bytes_whatever_was_there) {
   // Built over zeros and over a pattern: a byte left unwritten differs.
@@ -192,7 +192,7 @@ TEST(song_style, bass_follows_the_base_rhythm_from_the_style_root) {
           << c.style << "/" << c.pattern << "/" << step;
       EXPECT_EQ(x.velocities[step], b.velocities[step]);
     }
-    for (u32 t = 0; t < 3; t++) EXPECT_EQ(mask_of(&s, t, c.pattern), mask_of(&base, t, c.pattern)) << t;
+    for (u32 t = 0; t < 3; t++) EXPECT_EQ(cell_mask_of(&s, t, c.pattern), cell_mask_of(&base, t, c.pattern)) << t;
     EXPECT_EQ(s.tempo, 112);
     EXPECT_EQ(std::memcmp(&s.tracks[4].extra, &base.tracks[4].extra, sizeof base.tracks[4].extra), 0)
         << "the lead melody stays";

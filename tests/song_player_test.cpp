@@ -306,7 +306,7 @@ TEST(song_transport, nothing_for_null_pointers_or_no_frames) {
   EXPECT_EQ(out[0], 7);
 }
 
-u32 fnv(u32 h, const void* p, size_t n) {
+u32 player_fnv(u32 h, const void* p, size_t n) {
   const u8* b = (const u8*)p;
   for (size_t i = 0; i < n; i++) h = (h ^ b[i]) * 16777619u;
   return h;
@@ -328,7 +328,7 @@ TEST(song_render, every_song_golden) {
     song_transport_start(&tr);
     for (int b = 0; b < 600; b++) {
       song_render(&tr, &s, &sy, pcm, 800);
-      h = fnv(h, pcm, sizeof pcm);
+      h = player_fnv(h, pcm, sizeof pcm);
     }
   }
   EXPECT_EQ(h, 1279888234u);

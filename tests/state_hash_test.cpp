@@ -18,7 +18,7 @@ u64 plain_fnv(u64 h, const u8* p, size_t n) {
   return h;
 }
 
-std::unique_ptr<game_state> zero_record() { return std::make_unique<game_state>(); }
+std::unique_ptr<game_state> zeroed_record() { return std::make_unique<game_state>(); }
 
 bool in_job_timer(size_t i) {
   for (size_t at : {66768u, 66808u, 66848u, 66888u})
@@ -49,7 +49,7 @@ u64 main_pass_run(const game_state* g) {
 }  // namespace
 
 TEST(state_hash, zero_record_golden) {
-  auto g = zero_record();
+  auto g = zeroed_record();
   std::vector<u8> zeros(87896, 0);
   u64 state = plain_fnv(0xCBF29CE484222325ull, zeros.data(), 87896);
   u64 run = plain_fnv(0xCBF29CE484222325ull, zeros.data(), 87240);
@@ -62,7 +62,7 @@ TEST(state_hash, zero_record_golden) {
 // Late stretches left zero add nothing: the value is the main pass alone,
 // whatever the main pass holds.
 TEST(state_hash, zero_late_stretches_equal_main_pass) {
-  auto g = zero_record();
+  auto g = zeroed_record();
   u8* b = (u8*)g.get();
   u32 s = 12345;
   for (size_t i = 0; i < 296; i++) b[i] = (u8)rng_next(&s);
@@ -87,11 +87,11 @@ TEST(state_hash, one_byte_at_each_range_edge) {
       {168003, true, true},  {66768, true, true},   {66891, true, true},   {66767, true, true},
       {1036, true, false},   {612, true, false},    {979, true, false},    {980, true, true},
   };
-  auto zero = zero_record();
+  auto zero = zeroed_record();
   u64 s0 = bench_state_hash(zero.get());
   u64 r0 = bench_run_hash(zero.get());
   for (const edge& e : edges) {
-    auto g = zero_record();
+    auto g = zeroed_record();
     ((u8*)g.get())[e.at] = 1;
     EXPECT_EQ(bench_state_hash(g.get()) != s0, e.state) << "byte " << e.at;
     EXPECT_EQ(bench_run_hash(g.get()) != r0, e.run) << "byte " << e.at;
@@ -101,21 +101,21 @@ TEST(state_hash, one_byte_at_each_range_edge) {
 // Two stretches that are each hashed only when set must not be able to
 // stand in for each other: the same byte value in different places differs.
 TEST(state_hash, late_stretches_keep_their_place) {
-  auto a = zero_record();
-  auto b = zero_record();
+  auto a = zeroed_record();
+  auto b = zeroed_record();
   ((u8*)a.get())[424] = 1;
   ((u8*)b.get())[576] = 1;
   EXPECT_NE(bench_state_hash(a.get()), bench_state_hash(b.get()));
-  auto c = zero_record();
-  auto d = zero_record();
+  auto c = zeroed_record();
+  auto d = zeroed_record();
   ((u8*)c.get())[66768] = 1;
   ((u8*)d.get())[88236] = 1;
   EXPECT_NE(bench_run_hash(c.get()), bench_run_hash(d.get()));
 }
 
 TEST(state_hash, run_serial_ignored_by_run_hash) {
-  auto a = zero_record();
-  auto b = zero_record();
+  auto a = zeroed_record();
+  auto b = zeroed_record();
   a->x = 12.5f;
   b->x = 12.5f;
   a->snap.snap_serial = 7;
@@ -127,10 +127,10 @@ TEST(state_hash, run_serial_ignored_by_run_hash) {
 // A cleared night without a NOVA expects no_nova_clear 1: only a value that
 // differs from that expectation is hashed.
 TEST(state_hash, no_nova_clear_hashed_only_when_unexpected) {
-  auto base = zero_record();
+  auto base = zeroed_record();
   base->cleared = 1;
   base->no_nova_clear = 1;
-  auto zero_flag = zero_record();
+  auto zero_flag = zeroed_record();
   zero_flag->cleared = 1;
   u64 expected = bench_state_hash(base.get());
   // Same main pass, stretch 612..619 not hashed: differs only by the step-1

@@ -16,28 +16,28 @@
 
 namespace {
 
-constexpr f32 k_dt = 1.0f / 60.0f;
+constexpr f32 k_tide_dt = 1.0f / 60.0f;
 
 // One tick of the tide creatures as the run tick drives them.
-void tick(game_state* g) {
+void tide_tick(game_state* g) {
   enemy_grid_build(g);
-  player_trail_tick(g, k_dt);
-  enemy_move_tick(g, k_dt);
-  boss_tick(g, k_dt);
+  player_trail_tick(g, k_tide_dt);
+  enemy_move_tick(g, k_tide_dt);
+  boss_tick(g, k_tide_dt);
   g->run_tick += 1;
 }
 
-i32 spawn(game_state* g, u32 type, f32 x, f32 y) {
+i32 tide_spawn(game_state* g, u32 type, f32 x, f32 y) {
   i32 s = enemy_spawn(g, type, x, y);
   EXPECT_GE(s, 0);
   return s;
 }
 
-enemy_ext_tide* rec(game_state* g, i32 slot) { return tide_ext_get(g, (u32)slot); }
+enemy_ext_tide* tide_rec(game_state* g, i32 slot) { return tide_ext_get(g, (u32)slot); }
 
 // A THE LOW BELL set up as the director places it.
 i32 spawn_bell(game_state* g, f32 x, f32 y) {
-  const i32 s = spawn(g, EN_LOW_BELL, x, y);
+  const i32 s = tide_spawn(g, EN_LOW_BELL, x, y);
   enemy_make_boss(g, (u32)s);
   return s;
 }
@@ -93,11 +93,11 @@ TEST(knot_pair, placed_across_the_direction_up_to_the_cap) {
     if (c.knots == 2) {
       EXPECT_NEAR(e[1].x - px, c.bx, 1e-4f);
       EXPECT_NEAR(e[1].y - py, c.by, 1e-4f);
-      EXPECT_EQ(rec(f.g, 0)->partner, 2u);
-      EXPECT_EQ(rec(f.g, 1)->partner_serial, e[0].serial);
-      EXPECT_FLOAT_EQ(rec(f.g, 1)->cord_cd, 1.8f);
+      EXPECT_EQ(tide_rec(f.g, 0)->partner, 2u);
+      EXPECT_EQ(tide_rec(f.g, 1)->partner_serial, e[0].serial);
+      EXPECT_FLOAT_EQ(tide_rec(f.g, 1)->cord_cd, 1.8f);
     } else {
-      EXPECT_EQ(rec(f.g, 0), nullptr);  // alone, never linked
+      EXPECT_EQ(tide_rec(f.g, 0), nullptr);  // alone, never linked
     }
   }
 }
@@ -112,7 +112,7 @@ TEST(player_trail, samples_ten_a_second) {
   f.g->creatures.crossing_t = 0.05f;
   for (int t = 0; t < 60; t++) {
     f.g->x = (f32)t;
-    player_trail_tick(f.g, k_dt);
+    player_trail_tick(f.g, k_tide_dt);
     f.g->run_tick++;
   }
   EXPECT_EQ(c->tide_history, 10u);
@@ -122,24 +122,24 @@ TEST(player_trail, samples_ten_a_second) {
   EXPECT_EQ(c->tide_trail_tick[9], 59u);
   EXPECT_EQ(c->tide_trail_tick[0], 5u);
   for (int t = 0; t < 60 * 20; t++) {
-    player_trail_tick(f.g, k_dt);
+    player_trail_tick(f.g, k_tide_dt);
     f.g->run_tick++;
   }
   EXPECT_EQ(c->tide_history, 128u);
   EXPECT_EQ(c->tide_trail_head, 210u % 128u);
   const creature_night_state before = *c;
   f.g->stasis = 1.0f;
-  for (int t = 0; t < 30; t++) player_trail_tick(f.g, k_dt);
+  for (int t = 0; t < 30; t++) player_trail_tick(f.g, k_tide_dt);
   EXPECT_EQ(std::memcmp(&before, c, sizeof before), 0);
 
   for (u32 night : {0u, 4u}) {
     run_fixture o(night);
-    for (int t = 0; t < 30; t++) player_trail_tick(o.g, k_dt);
+    for (int t = 0; t < 30; t++) player_trail_tick(o.g, k_tide_dt);
     EXPECT_EQ(o.g->creatures.tide_history, 0u) << night;
   }
   run_fixture d(3);
   d.g->dawn = 1;
-  for (int t = 0; t < 30; t++) player_trail_tick(d.g, k_dt);
+  for (int t = 0; t < 30; t++) player_trail_tick(d.g, k_tide_dt);
   EXPECT_EQ(d.g->creatures.tide_history, 0u);
 }
 
@@ -151,8 +151,8 @@ TEST(player_trail, tide_business_cancels_siphons) {
   for (cause c : {STASIS, BELL, CROSSING, CORD, NONE}) {
     run_fixture f(3);
     f.g->x = 2000.0f;
-    const i32 pulling = spawn(f.g, EN_SIPHON, 0.0f, 0.0f);
-    const i32 idle = spawn(f.g, EN_SIPHON, 50.0f, 0.0f);
+    const i32 pulling = tide_spawn(f.g, EN_SIPHON, 0.0f, 0.0f);
+    const i32 idle = tide_spawn(f.g, EN_SIPHON, 50.0f, 0.0f);
     f.g->enemy_slot[pulling].state = SIPHON_PULLING;
     f.g->enemy_slot[pulling].aux = 0.7f;
     f.g->enemy_slot[idle].fuse = 3.5f;
@@ -161,9 +161,9 @@ TEST(player_trail, tide_business_cancels_siphons) {
     if (c == CROSSING) f.g->creatures.crossing_t = 4.0f;
     if (c == CORD) {
       knot_pair_spawn(f.g, 300.0f, 300.0f, 1.0f, 0.0f);
-      rec(f.g, 2)->ext_phase = rec(f.g, 3)->ext_phase = CORD_TAUT;
+      tide_rec(f.g, 2)->ext_phase = tide_rec(f.g, 3)->ext_phase = CORD_TAUT;
     }
-    player_trail_tick(f.g, k_dt);
+    player_trail_tick(f.g, k_tide_dt);
     const enemy_slot* p = &f.g->enemy_slot[pulling];
     EXPECT_EQ(p->state, c == NONE ? (u32)SIPHON_PULLING : 0u) << c;
     if (c != NONE) {
@@ -211,9 +211,9 @@ TEST(rill, follows_the_trail_a_moment_behind) {
     t->tide_history = c.history;
     t->tide_trail_head = c.history;
     f.g->en_serial = c.serial - 1;
-    const i32 s = spawn(f.g, EN_RILL, 200.0f, 100.0f);
+    const i32 s = tide_spawn(f.g, EN_RILL, 200.0f, 100.0f);
     f32 vx, vy;
-    ASSERT_EQ(tide_step(f.g, (u32)s, &vx, &vy, k_dt), 1u);
+    ASSERT_EQ(tide_step(f.g, (u32)s, &vx, &vy, k_tide_dt), 1u);
     const f32 tx = c.follows ? t->tide_trail_x[c.sample] : f.g->x;
     const f32 dx = tx - 200.0f, dy = -100.0f, d = std::hypot(dx, dy);
     EXPECT_NEAR(vx, dx / d * 62.0f, 1e-3f) << c.what;
@@ -226,12 +226,12 @@ TEST(rill, stops_on_its_target) {
   run_fixture f(3);
   f.g->x = 100.5f;
   f.g->y = 0.0f;
-  const i32 s = spawn(f.g, EN_RILL, 100.0f, 0.0f);
+  const i32 s = tide_spawn(f.g, EN_RILL, 100.0f, 0.0f);
   f32 vx, vy;
-  tide_step(f.g, (u32)s, &vx, &vy, k_dt);
-  EXPECT_FLOAT_EQ(vx * k_dt, 0.5f);
+  tide_step(f.g, (u32)s, &vx, &vy, k_tide_dt);
+  EXPECT_FLOAT_EQ(vx * k_tide_dt, 0.5f);
   f.g->x = 100.0005f;
-  tide_step(f.g, (u32)s, &vx, &vy, k_dt);
+  tide_step(f.g, (u32)s, &vx, &vy, k_tide_dt);
   EXPECT_EQ(vx, 0.0f);
 }
 
@@ -245,39 +245,39 @@ TEST(chorister, gathers_a_shoal_of_four) {
   run_fixture f(3);
   f.g->x = 1000.0f;
   f.g->y = 1000.0f;
-  const i32 ch = spawn(f.g, EN_CHORISTER, 0.0f, 0.0f);
-  const i32 faded = spawn(f.g, EN_RILL, 10.0f, 0.0f);
+  const i32 ch = tide_spawn(f.g, EN_CHORISTER, 0.0f, 0.0f);
+  const i32 faded = tide_spawn(f.g, EN_RILL, 10.0f, 0.0f);
   f.g->enemy_slot[faded].flags |= EF_FADE;
   f.g->enemy_slot[faded].aux = 5.0f;
-  const i32 flying = spawn(f.g, EN_RILL, 0.0f, 10.0f);
+  const i32 flying = tide_spawn(f.g, EN_RILL, 0.0f, 10.0f);
   f.g->enemy_slot[flying].flags |= EF_EVENT;
-  const i32 far = spawn(f.g, EN_RILL, 201.0f, 0.0f);
+  const i32 far = tide_spawn(f.g, EN_RILL, 201.0f, 0.0f);
   i32 r[5];
-  for (int i = 0; i < 5; i++) r[i] = spawn(f.g, EN_RILL, -150.0f, -50.0f + 20.0f * (f32)i);
-  for (int i = 0; i < 3; i++) spawn(f.g, EN_CHORISTER, 3000.0f + 100.0f * (f32)i, 0.0f);
-  const i32 fourth = spawn(f.g, EN_CHORISTER, 3500.0f, 0.0f);
+  for (int i = 0; i < 5; i++) r[i] = tide_spawn(f.g, EN_RILL, -150.0f, -50.0f + 20.0f * (f32)i);
+  for (int i = 0; i < 3; i++) tide_spawn(f.g, EN_CHORISTER, 3000.0f + 100.0f * (f32)i, 0.0f);
+  const i32 fourth = tide_spawn(f.g, EN_CHORISTER, 3500.0f, 0.0f);
   std::vector<run> states;
   for (int t = 0; t < 90; t++) {
-    tick(f.g);
+    tide_tick(f.g);
     f.g->enemy_slot[ch].x = f.g->enemy_slot[ch].y = 0.0f;
     note(&states, f.g->enemy_slot[ch].state);
     EXPECT_EQ(f.g->enemy_slot[fourth].state, 0u) << t;
   }
   ASSERT_GE(states.size(), 2u);
   EXPECT_EQ(states[0].value, 1u);
-  EXPECT_NEAR((f32)states[0].ticks * k_dt, 1.0f, 1.5f * k_dt);
-  EXPECT_NEAR(f.g->enemy_slot[ch].fuse, 5.0f - (f32)(states[1].ticks - 1) * k_dt, 1e-4f);
+  EXPECT_NEAR((f32)states[0].ticks * k_tide_dt, 1.0f, 1.5f * k_tide_dt);
+  EXPECT_NEAR(f.g->enemy_slot[ch].fuse, 5.0f - (f32)(states[1].ticks - 1) * k_tide_dt, 1e-4f);
   for (int i = 0; i < 4; i++) {
-    ASSERT_NE(rec(f.g, r[i]), nullptr);
-    EXPECT_EQ(rec(f.g, r[i])->owner, (u32)ch + 1) << i;
-    EXPECT_EQ(rec(f.g, r[i])->place, (f32)i);
+    ASSERT_NE(tide_rec(f.g, r[i]), nullptr);
+    EXPECT_EQ(tide_rec(f.g, r[i])->owner, (u32)ch + 1) << i;
+    EXPECT_EQ(tide_rec(f.g, r[i])->place, (f32)i);
   }
-  EXPECT_EQ(rec(f.g, r[4]) ? rec(f.g, r[4])->owner : 0u, 0u);
-  for (i32 s : {faded, flying, far}) EXPECT_EQ(rec(f.g, s) ? rec(f.g, s)->owner : 0u, 0u) << s;
+  EXPECT_EQ(tide_rec(f.g, r[4]) ? tide_rec(f.g, r[4])->owner : 0u, 0u);
+  for (i32 s : {faded, flying, far}) EXPECT_EQ(tide_rec(f.g, s) ? tide_rec(f.g, s)->owner : 0u, 0u) << s;
   // A member of the shoal heads for its place.
   f32 vx, vy;
   const enemy_slot* m = &f.g->enemy_slot[r[1]];
-  tide_step(f.g, (u32)r[1], &vx, &vy, k_dt);
+  tide_step(f.g, (u32)r[1], &vx, &vy, k_tide_dt);
   const f32 dx = 0.0f - m->x, dy = 38.0f - m->y;
   EXPECT_NEAR(std::atan2(vy, vx), std::atan2(dy, dx), 1e-3f);
 }
@@ -287,31 +287,31 @@ TEST(chorister, gathers_a_shoal_of_four) {
 TEST(chorister, death_scatters_the_shoal) {
   run_fixture f(3);
   f.g->x = 2000.0f;
-  const i32 ch = spawn(f.g, EN_CHORISTER, 0.0f, 0.0f);
-  const i32 a = spawn(f.g, EN_RILL, 30.0f, 40.0f);
-  const i32 b = spawn(f.g, EN_RILL, 0.0f, 0.0f);
+  const i32 ch = tide_spawn(f.g, EN_CHORISTER, 0.0f, 0.0f);
+  const i32 a = tide_spawn(f.g, EN_RILL, 30.0f, 40.0f);
+  const i32 b = tide_spawn(f.g, EN_RILL, 0.0f, 0.0f);
   f.g->enemy_slot[ch].fuse = 0.0f;
   f32 cx, cy;
-  for (int t = 0; t < 70; t++) tide_step(f.g, (u32)ch, &cx, &cy, k_dt);
-  ASSERT_EQ(rec(f.g, a)->owner, (u32)ch + 1);
+  for (int t = 0; t < 70; t++) tide_step(f.g, (u32)ch, &cx, &cy, k_tide_dt);
+  ASSERT_EQ(tide_rec(f.g, a)->owner, (u32)ch + 1);
   tide_release(f.g, (u32)ch);
   f.g->enemy_slot[ch].flags |= EF_DEAD;
-  EXPECT_EQ(rec(f.g, a)->owner, 0u);
-  EXPECT_EQ(rec(f.g, a)->ext_phase, (u32)RILL_SCATTERING);
-  EXPECT_FLOAT_EQ(rec(f.g, a)->ext_timer, 1.25f);
-  EXPECT_FLOAT_EQ(rec(f.g, a)->ext_dx, 0.6f);
-  EXPECT_FLOAT_EQ(rec(f.g, b)->ext_dx, 1.0f);  // on the caller: outward along x
+  EXPECT_EQ(tide_rec(f.g, a)->owner, 0u);
+  EXPECT_EQ(tide_rec(f.g, a)->ext_phase, (u32)RILL_SCATTERING);
+  EXPECT_FLOAT_EQ(tide_rec(f.g, a)->ext_timer, 1.25f);
+  EXPECT_FLOAT_EQ(tide_rec(f.g, a)->ext_dx, 0.6f);
+  EXPECT_FLOAT_EQ(tide_rec(f.g, b)->ext_dx, 1.0f);  // on the caller: outward along x
   int scatter = 0;
   f32 vx = 0, vy = 0;
   for (int t = 0; t < 120; t++) {
-    tide_step(f.g, (u32)a, &vx, &vy, k_dt);
-    if (rec(f.g, a)->ext_phase == RILL_SCATTERING) {
+    tide_step(f.g, (u32)a, &vx, &vy, k_tide_dt);
+    if (tide_rec(f.g, a)->ext_phase == RILL_SCATTERING) {
       scatter++;
       EXPECT_FLOAT_EQ(vx, 0.6f * 62.0f * 1.3f);
       EXPECT_FLOAT_EQ(vy, 0.8f * 62.0f * 1.3f);
     }
   }
-  EXPECT_NEAR((f32)(scatter + 1) * k_dt, 1.25f, 1.5f * k_dt);
+  EXPECT_NEAR((f32)(scatter + 1) * k_tide_dt, 1.25f, 1.5f * k_tide_dt);
   EXPECT_GT(vx, 60.0f);  // back to chasing the player far to the right
 }
 
@@ -323,12 +323,12 @@ TEST(siphon, lock_pull_rest) {
   run_fixture f(3);
   f.g->x = 0.0f;
   f.g->y = 0.0f;
-  const i32 s = spawn(f.g, EN_SIPHON, 0.0f, 210.0f);
+  const i32 s = tide_spawn(f.g, EN_SIPHON, 0.0f, 210.0f);
   const enemy_slot* e = &f.g->enemy_slot[s];
   std::vector<run> states;
   for (int t = 0; t < 60 * 7; t++) {
     const f32 y = e->y;
-    tick(f.g);
+    tide_tick(f.g);
     if (e->state != SIPHON_IDLE) {
       EXPECT_EQ(e->y, y) << t;
     }
@@ -337,11 +337,11 @@ TEST(siphon, lock_pull_rest) {
   ASSERT_GE(states.size(), 4u);
   EXPECT_EQ(states[0].value, (u32)SIPHON_LOCKING);
   EXPECT_EQ(e->p1, -1.0f);
-  EXPECT_NEAR((f32)states[0].ticks * k_dt, 1.0f, 1.5f * k_dt);
+  EXPECT_NEAR((f32)states[0].ticks * k_tide_dt, 1.0f, 1.5f * k_tide_dt);
   EXPECT_EQ(states[1].value, (u32)SIPHON_PULLING);
-  EXPECT_NEAR((f32)states[1].ticks * k_dt, 1.25f, 1.5f * k_dt);
+  EXPECT_NEAR((f32)states[1].ticks * k_tide_dt, 1.25f, 1.5f * k_tide_dt);
   EXPECT_EQ(states[2].value, (u32)SIPHON_IDLE);
-  EXPECT_NEAR((f32)states[2].ticks * k_dt, 4.5f, 1.5f * k_dt);
+  EXPECT_NEAR((f32)states[2].ticks * k_tide_dt, 4.5f, 1.5f * k_tide_dt);
   EXPECT_EQ(states[3].value, (u32)SIPHON_LOCKING);
 }
 
@@ -378,16 +378,16 @@ TEST(tide_pull, siphon_cone_and_bell_draw) {
     f.g->x = c.px;
     f.g->y = c.py;
     if (c.x == LOWER_SIPHON_MISSES) {
-      const i32 low = spawn(f.g, EN_SIPHON, 500.0f, 500.0f);
+      const i32 low = tide_spawn(f.g, EN_SIPHON, 500.0f, 500.0f);
       f.g->enemy_slot[low].state = SIPHON_PULLING;
       f.g->enemy_slot[low].p0 = 1.0f;
     }
     if (c.x == BELL_ONLY) {
       const i32 b = spawn_bell(f.g, 0.0f, 0.0f);
       f.g->enemy_slot[b].state = BELL_ANSWER_DRAW;
-      rec(f.g, b)->ext_dx = 1.0f;
+      tide_rec(f.g, b)->ext_dx = 1.0f;
     } else {
-      const i32 s = spawn(f.g, EN_SIPHON, 0.0f, 0.0f);
+      const i32 s = tide_spawn(f.g, EN_SIPHON, 0.0f, 0.0f);
       f.g->enemy_slot[s].state = SIPHON_PULLING;
       f.g->enemy_slot[s].p0 = 1.0f;
     }
@@ -395,7 +395,7 @@ TEST(tide_pull, siphon_cone_and_bell_draw) {
     if (c.x == STASIS) f.g->stasis = 1.0f;
     if (c.x == CORD) {
       knot_pair_spawn(f.g, 900.0f, 900.0f, 1.0f, 0.0f);
-      rec(f.g, 1)->ext_phase = rec(f.g, 2)->ext_phase = CORD_WARNING;
+      tide_rec(f.g, 1)->ext_phase = tide_rec(f.g, 2)->ext_phase = CORD_WARNING;
     }
     f32 dx = 10.0f, dy = 20.0f;
     tide_pull(f.g, &dx, &dy, 150.0f);
@@ -408,19 +408,19 @@ TEST(tide_pull, siphon_cone_and_bell_draw) {
 // from locking, and sends one whose lock runs out back to rest.
 TEST(siphon, busy_tide_holds_it_back) {
   run_fixture f(3);
-  const i32 s = spawn(f.g, EN_SIPHON, 0.0f, 100.0f);
-  const i32 other = spawn(f.g, EN_SIPHON, 900.0f, 100.0f);
+  const i32 s = tide_spawn(f.g, EN_SIPHON, 0.0f, 100.0f);
+  const i32 other = tide_spawn(f.g, EN_SIPHON, 900.0f, 100.0f);
   enemy_slot* e = &f.g->enemy_slot[s];
   f.g->enemy_slot[other].state = SIPHON_PULLING;
   f32 vx, vy;
-  tide_step(f.g, (u32)s, &vx, &vy, k_dt);
+  tide_step(f.g, (u32)s, &vx, &vy, k_tide_dt);
   EXPECT_EQ(e->state, (u32)SIPHON_IDLE);
   EXPECT_LT(vy, 0.0f);  // it chases instead
   f.g->enemy_slot[other].state = SIPHON_IDLE;
-  tide_step(f.g, (u32)s, &vx, &vy, k_dt);
+  tide_step(f.g, (u32)s, &vx, &vy, k_tide_dt);
   EXPECT_EQ(e->state, (u32)SIPHON_LOCKING);
   f.g->creatures.crossing_t = 2.0f;
-  for (int t = 0; t < 70 && e->state == SIPHON_LOCKING; t++) tide_step(f.g, (u32)s, &vx, &vy, k_dt);
+  for (int t = 0; t < 70 && e->state == SIPHON_LOCKING; t++) tide_step(f.g, (u32)s, &vx, &vy, k_tide_dt);
   EXPECT_EQ(e->state, (u32)SIPHON_IDLE);
   EXPECT_FLOAT_EQ(e->fuse, 4.5f);
 }
@@ -439,9 +439,9 @@ TEST(knot, cord_cycle) {
   std::vector<run> phases;
   for (int t = 0; t < 60 * 9; t++) {
     const f32 ax = a->x;
-    tick(f.g);
-    const u32 ph = rec(f.g, 0)->ext_phase;
-    EXPECT_EQ(rec(f.g, 1)->ext_phase, ph) << t;
+    tide_tick(f.g);
+    const u32 ph = tide_rec(f.g, 0)->ext_phase;
+    EXPECT_EQ(tide_rec(f.g, 1)->ext_phase, ph) << t;
     note(&phases, ph);
     f32 x0, y0, x1, y1;
     EXPECT_EQ(knot_link(f.g, 0, &x0, &y0, &x1, &y1), ph) << t;
@@ -456,7 +456,7 @@ TEST(knot, cord_cycle) {
   const u32 want[5] = {CORD_SLACK, CORD_WARNING, CORD_TAUT, CORD_SLACK, CORD_WARNING};
   const f32 secs[4] = {1.8f, 1.1f, 1.7f, 3.0f};
   for (int i = 0; i < 5; i++) EXPECT_EQ(phases[i].value, want[i]) << i;
-  for (int i = 0; i < 4; i++) EXPECT_NEAR((f32)phases[i].ticks * k_dt, secs[i], 1.5f * k_dt) << i;
+  for (int i = 0; i < 4; i++) EXPECT_NEAR((f32)phases[i].ticks * k_tide_dt, secs[i], 1.5f * k_tide_dt) << i;
 }
 
 // At most two cords are live at once, at most four pairs are linked (a fifth
@@ -466,11 +466,11 @@ TEST(knot, two_cords_four_pairs_and_broken_pairs) {
   run_fixture f(3);
   f.g->x = 5000.0f;
   for (int p = 0; p < 5; p++) knot_pair_spawn(f.g, 200.0f * (f32)p, 0.0f, 0.0f, 1.0f);
-  EXPECT_EQ(rec(f.g, 8), nullptr);  // the fifth pair: no partner
-  EXPECT_EQ(rec(f.g, 9), nullptr);
+  EXPECT_EQ(tide_rec(f.g, 8), nullptr);  // the fifth pair: no partner
+  EXPECT_EQ(tide_rec(f.g, 9), nullptr);
   u32 most_live = 0, live_seen[5] = {};
   for (int t = 0; t < 60 * 12; t++) {
-    tick(f.g);
+    tide_tick(f.g);
     u32 live = 0;
     for (u32 p = 0; p < 5; p++) {
       f32 x0, y0, x1, y1;
@@ -488,11 +488,11 @@ TEST(knot, two_cords_four_pairs_and_broken_pairs) {
 
   // Killing a head: its partner loses the link, the cord is gone.
   enemy_despawn(f.g, 2);
-  EXPECT_EQ(rec(f.g, 3)->partner, 0u);
-  EXPECT_EQ(rec(f.g, 3)->ext_phase, (u32)CORD_SLACK);
+  EXPECT_EQ(tide_rec(f.g, 3)->partner, 0u);
+  EXPECT_EQ(tide_rec(f.g, 3)->ext_phase, (u32)CORD_SLACK);
   enemy_purge_dead(f.g);
   for (int t = 0; t < 60 * 8; t++) {
-    tick(f.g);
+    tide_tick(f.g);
     f32 x0, y0, x1, y1;
     EXPECT_EQ(knot_link(f.g, 3, &x0, &y0, &x1, &y1), 0u);
   }
@@ -519,9 +519,9 @@ TEST(knot, taut_cord_contact) {
     run_fixture f(3);
     knot_pair_spawn(f.g, 0.0f, 0.0f, 0.0f, 1.0f);  // heads at x = 42 and -42
     for (u32 s = 0; s < 2; s++) {
-      rec(f.g, (i32)s)->ext_phase = c.phase;
-      rec(f.g, (i32)s)->locked_dx = f.g->enemy_slot[s].x;
-      rec(f.g, (i32)s)->locked_dy = 0.0f;
+      tide_rec(f.g, (i32)s)->ext_phase = c.phase;
+      tide_rec(f.g, (i32)s)->locked_dx = f.g->enemy_slot[s].x;
+      tide_rec(f.g, (i32)s)->locked_dy = 0.0f;
     }
     f.g->enemy_slot[0].bite = c.bite;
     f.g->x = 5.0f;
@@ -551,7 +551,7 @@ TEST(low_bell, cycle_and_summons) {
   std::vector<run> states;
   int summoned_at = -1;
   for (int t = 0; t < 60 * 16; t++) {
-    boss_tick(f.g, k_dt);
+    boss_tick(f.g, k_tide_dt);
     note(&states, e->state);
     if (summoned_at < 0 && f.g->en_spawned > 1) summoned_at = t;
   }
@@ -560,11 +560,11 @@ TEST(low_bell, cycle_and_summons) {
                        BELL_MOOR_WINDUP, BELL_MOOR_SWEEP,    BELL_IDLE};
   const f32 secs[6] = {2.5f, 1.15f, 1.6f, 2.8f, 1.3f, 2.2f};
   for (int i = 0; i < 7; i++) EXPECT_EQ(states[i].value, want[i]) << i;
-  for (int i = 0; i < 6; i++) EXPECT_NEAR((f32)states[i].ticks * k_dt, secs[i], 2.5f * k_dt) << i;
+  for (int i = 0; i < 6; i++) EXPECT_NEAR((f32)states[i].ticks * k_tide_dt, secs[i], 2.5f * k_tide_dt) << i;
   // The moor ended at 2.5 + 2.75 + 2.8 + 3.5 s; the summons came then (each
   // of the six waits counts down by whole ticks and may run one tick long).
-  EXPECT_GE((f32)summoned_at * k_dt, 11.55f - 1.5f * k_dt);
-  EXPECT_LE((f32)summoned_at * k_dt, 11.55f + 6.5f * k_dt);
+  EXPECT_GE((f32)summoned_at * k_tide_dt, 11.55f - 1.5f * k_tide_dt);
+  EXPECT_LE((f32)summoned_at * k_tide_dt, 11.55f + 6.5f * k_tide_dt);
   EXPECT_EQ(f.g->en_spawned, 3u);
   const f32 a = (f32)e->serial;
   for (u32 k = 0; k < 2; k++) {
@@ -573,7 +573,7 @@ TEST(low_bell, cycle_and_summons) {
     EXPECT_NEAR(r->x, 140.0f * std::cos(a + (f32)k * 3.1415927f), 0.01f);
     EXPECT_NEAR(r->y, 140.0f * std::sin(a + (f32)k * 3.1415927f), 0.01f);
   }
-  EXPECT_NEAR(e->aux, 12.0f - (f32)(60 * 16 - 1 - summoned_at) * k_dt, 1e-3f);
+  EXPECT_NEAR(e->aux, 12.0f - (f32)(60 * 16 - 1 - summoned_at) * k_tide_dt, 1e-3f);
 }
 
 // The moor lays two ends 84 px either side of a point 100 px toward the
@@ -587,12 +587,12 @@ TEST(low_bell, moor_ends_and_breaking_them) {
   f.g->y = -300.0f;
   const i32 s = spawn_bell(f.g, 0.0f, 0.0f);
   enemy_slot* e = &f.g->enemy_slot[s];
-  const enemy_ext_tide* t = rec(f.g, s);
+  const enemy_ext_tide* t = tide_rec(f.g, s);
   e->p1 = 1.0f;  // a moor next
   e->p0 = 0.0f;
   low_bell_part_hit(f.g, (u32)s, 1, 50.0f);  // idle: nothing to break
   EXPECT_EQ(e->state, (u32)BELL_IDLE);
-  boss_tick(f.g, k_dt);
+  boss_tick(f.g, k_tide_dt);
   ASSERT_EQ(e->state, (u32)BELL_MOOR_WINDUP);
   ASSERT_EQ(t->part_count, 2u);
   EXPECT_FLOAT_EQ(t->locked_dy, -100.0f);
@@ -605,11 +605,11 @@ TEST(low_bell, moor_ends_and_breaking_them) {
     EXPECT_EQ(t->ext_parts[k].number, k + 1);
     EXPECT_EQ(t->part_hp[k], 10.0f);
   }
-  for (int i = 0; i < 80 && e->state == BELL_MOOR_WINDUP; i++) boss_tick(f.g, k_dt);
+  for (int i = 0; i < 80 && e->state == BELL_MOOR_WINDUP; i++) boss_tick(f.g, k_tide_dt);
   ASSERT_EQ(e->state, (u32)BELL_MOOR_SWEEP);
   EXPECT_EQ(t->ext_parts[0].flags, 15u);
   const f32 y0 = t->ext_parts[1].y;
-  for (int i = 0; i < 30; i++) boss_tick(f.g, k_dt);
+  for (int i = 0; i < 30; i++) boss_tick(f.g, k_tide_dt);
   EXPECT_NEAR(t->ext_parts[1].y - y0, -13.0f, 1e-3f);
   EXPECT_NEAR(t->locked_dy, -113.0f, 1e-3f);
 
@@ -635,7 +635,7 @@ TEST(low_bell, sweeping_line_contact) {
   run_fixture f(3);
   const i32 s = spawn_bell(f.g, 0.0f, 0.0f);
   enemy_slot* e = &f.g->enemy_slot[s];
-  enemy_ext_tide* t = rec(f.g, s);
+  enemy_ext_tide* t = tide_rec(f.g, s);
   e->state = BELL_MOOR_SWEEP;
   t->part_count = 2;
   t->ext_parts[0] = ext_part{-84.0f, -100.0f, 10.0f, 15, 1};
@@ -665,22 +665,22 @@ TEST(low_bell, cords_and_other_bells_hold_it) {
   e->state = BELL_ANSWER_DRAW;
   e->p0 = 1.0f;
   f.g->creatures.crossing_t = 0.5f;
-  boss_tick(f.g, k_dt);
+  boss_tick(f.g, k_tide_dt);
   EXPECT_EQ(e->state, (u32)BELL_IDLE);
   EXPECT_EQ(e->p1, 1.0f);
   EXPECT_EQ(e->p0, 2.8f);
   const f32 aux = e->aux;
-  for (int i = 0; i < 60 * 3; i++) boss_tick(f.g, k_dt);
+  for (int i = 0; i < 60 * 3; i++) boss_tick(f.g, k_tide_dt);
   EXPECT_EQ(e->state, (u32)BELL_IDLE);
   EXPECT_LT(e->p0, 0.0f);
   EXPECT_EQ(e->aux, aux);  // no summons timer while held
   f.g->creatures.crossing_t = 0.0f;
-  boss_tick(f.g, k_dt);
+  boss_tick(f.g, k_tide_dt);
   EXPECT_EQ(e->state, (u32)BELL_MOOR_WINDUP);
 
   const i32 other = spawn_bell(f.g, 500.0f, 0.0f);
   f.g->enemy_slot[other].p0 = 0.0f;
-  boss_tick(f.g, k_dt);
+  boss_tick(f.g, k_tide_dt);
   EXPECT_EQ(f.g->enemy_slot[other].state, (u32)BELL_IDLE);
   EXPECT_EQ(f.g->enemy_slot[other].p0, 0.0f);
 }
@@ -692,8 +692,8 @@ TEST(low_bell, cords_and_other_bells_hold_it) {
 // slackens every cord (3 s).
 TEST(tide_hooks, relocate_and_nova) {
   run_fixture f(3);
-  const i32 si = spawn(f.g, EN_SIPHON, 0.0f, 0.0f);
-  const i32 ch = spawn(f.g, EN_CHORISTER, 0.0f, 0.0f);
+  const i32 si = tide_spawn(f.g, EN_SIPHON, 0.0f, 0.0f);
+  const i32 ch = tide_spawn(f.g, EN_CHORISTER, 0.0f, 0.0f);
   f.g->enemy_slot[si].state = SIPHON_PULLING;
   f.g->enemy_slot[si].aux = 0.5f;
   f.g->enemy_slot[ch].state = 1;
@@ -705,7 +705,7 @@ TEST(tide_hooks, relocate_and_nova) {
     EXPECT_EQ(f.g->enemy_slot[s].fuse, 2.0f);
   }
   const i32 k = knot_pair_spawn(f.g, 0.0f, 0.0f, 1.0f, 0.0f);
-  rec(f.g, k)->ext_phase = rec(f.g, k + 1)->ext_phase = CORD_TAUT;
+  tide_rec(f.g, k)->ext_phase = tide_rec(f.g, k + 1)->ext_phase = CORD_TAUT;
   const i32 b = spawn_bell(f.g, 0.0f, 0.0f);
   f.g->enemy_slot[b].state = BELL_MOOR_SWEEP;
   f.g->enemy_slot[si].state = SIPHON_LOCKING;
@@ -714,13 +714,13 @@ TEST(tide_hooks, relocate_and_nova) {
   EXPECT_EQ(f.g->enemy_slot[si].fuse, 3.0f);
   EXPECT_EQ(f.g->enemy_slot[b].state, (u32)BELL_IDLE);
   EXPECT_EQ(f.g->enemy_slot[b].p1, 0.0f);
-  EXPECT_EQ(rec(f.g, k)->ext_phase, (u32)CORD_SLACK);
-  EXPECT_EQ(rec(f.g, k + 1)->cord_cd, 3.0f);
-  EXPECT_EQ(rec(f.g, k)->partner, (u32)k + 2);  // the pair stays linked
+  EXPECT_EQ(tide_rec(f.g, k)->ext_phase, (u32)CORD_SLACK);
+  EXPECT_EQ(tide_rec(f.g, k + 1)->cord_cd, 3.0f);
+  EXPECT_EQ(tide_rec(f.g, k)->partner, (u32)k + 2);  // the pair stays linked
 
   // Relocating a KNOT breaks its pair.
   tide_relocate(f.g, (u32)k);
-  EXPECT_EQ(rec(f.g, k + 1)->partner, 0u);
+  EXPECT_EQ(tide_rec(f.g, k + 1)->partner, 0u);
 }
 
 // Dawn or the player's fall clears every tide record and the crossing
@@ -728,15 +728,15 @@ TEST(tide_hooks, relocate_and_nova) {
 TEST(tide_hooks, night_reset) {
   run_fixture f(3);
   const i32 k = knot_pair_spawn(f.g, 0.0f, 0.0f, 1.0f, 0.0f);
-  const i32 r = spawn(f.g, EN_RILL, 0.0f, 0.0f);
+  const i32 r = tide_spawn(f.g, EN_RILL, 0.0f, 0.0f);
   f32 vx, vy;
-  tide_step(f.g, (u32)r, &vx, &vy, k_dt);
+  tide_step(f.g, (u32)r, &vx, &vy, k_tide_dt);
   f.g->creatures.crossing_t = 6.0f;
   tide_night_reset(f.g);
-  for (i32 s : {k, k + 1, r}) EXPECT_EQ(rec(f.g, s), nullptr) << s;
+  for (i32 s : {k, k + 1, r}) EXPECT_EQ(tide_rec(f.g, s), nullptr) << s;
   EXPECT_EQ(f.g->creatures.crossing_t, 0.0f);
   f.g->dawn = 1;
-  EXPECT_EQ(tide_step(f.g, (u32)r, &vx, &vy, k_dt), 0u);
+  EXPECT_EQ(tide_step(f.g, (u32)r, &vx, &vy, k_tide_dt), 0u);
   EXPECT_EQ(tide_contact(f.g), 0.0f);
 }
 
@@ -749,12 +749,12 @@ TEST(tide_hooks, rebase) {
   c->tide_history = 3;
   for (u32 i = 0; i < 4; i++) c->tide_trail_x[i] = c->tide_trail_y[i] = 4000.0f + (f32)i;
   const i32 k = knot_pair_spawn(f.g, 4000.0f, 0.0f, 0.0f, 1.0f);
-  rec(f.g, k)->locked_dx = 4010.0f;
+  tide_rec(f.g, k)->locked_dx = 4010.0f;
   const i32 b = spawn_bell(f.g, 4000.0f, 0.0f);
-  rec(f.g, b)->part_count = 2;
-  rec(f.g, b)->ext_parts[1].x = 4100.0f;
-  rec(f.g, b)->ext_parts[2].x = 4100.0f;  // beyond the part count
-  const i32 dead = spawn(f.g, EN_RILL, 0.0f, 0.0f);
+  tide_rec(f.g, b)->part_count = 2;
+  tide_rec(f.g, b)->ext_parts[1].x = 4100.0f;
+  tide_rec(f.g, b)->ext_parts[2].x = 4100.0f;  // beyond the part count
+  const i32 dead = tide_spawn(f.g, EN_RILL, 0.0f, 0.0f);
   enemy_ext_tide* dr = &f.g->enemy_ext[dead].tide;
   dr->serial = f.g->enemy_slot[dead].serial;
   dr->locked_dx = 4000.0f;
@@ -765,13 +765,13 @@ TEST(tide_hooks, rebase) {
   EXPECT_EQ(c->tide_trail_x[2], 4002.0f - 4096.0f);
   EXPECT_EQ(c->tide_trail_x[3], 4003.0f);
   EXPECT_EQ(c->tide_trail_y[0], 4000.0f);
-  EXPECT_EQ(rec(f.g, k)->locked_dx, 4010.0f - 4096.0f);
-  EXPECT_EQ(rec(f.g, b)->locked_dx, 4000.0f - 4096.0f);
-  EXPECT_EQ(rec(f.g, b)->ext_parts[1].x, 4100.0f - 4096.0f);
-  EXPECT_EQ(rec(f.g, b)->ext_parts[2].x, 4100.0f);
+  EXPECT_EQ(tide_rec(f.g, k)->locked_dx, 4010.0f - 4096.0f);
+  EXPECT_EQ(tide_rec(f.g, b)->locked_dx, 4000.0f - 4096.0f);
+  EXPECT_EQ(tide_rec(f.g, b)->ext_parts[1].x, 4100.0f - 4096.0f);
+  EXPECT_EQ(tide_rec(f.g, b)->ext_parts[2].x, 4100.0f);
   EXPECT_EQ(dr->locked_dx, 4000.0f);
   EXPECT_EQ(std::memcmp(&free_before, &f.g->enemy_ext[100], sizeof free_before), 0);
   tide_rebase(f.g, 1, 4096.0f);
   EXPECT_EQ(c->tide_trail_y[1], 4001.0f + 4096.0f);
-  EXPECT_EQ(rec(f.g, k + 1)->locked_dy, 4096.0f);
+  EXPECT_EQ(tide_rec(f.g, k + 1)->locked_dy, 4096.0f);
 }

@@ -69,12 +69,12 @@ void new_game_plus_ready(game_state* g) {
   g->meta.ng_cleared = 31;
 }
 
-struct box {
+struct title_box {
   i32 x0 = RASTER_W, y0 = RASTER_H, x1 = -1, y1 = -1;  // inclusive; x1 < 0 when empty
 };
 
-box diff_box(const std::vector<u32>& a, const std::vector<u32>& b) {
-  box r;
+title_box diff_box(const std::vector<u32>& a, const std::vector<u32>& b) {
+  title_box r;
   for (i32 y = 0; y < RASTER_H; y++)
     for (i32 x = 0; x < RASTER_W; x++) {
       if (a[y * RASTER_W + x] == b[y * RASTER_W + x]) continue;
@@ -139,7 +139,7 @@ TEST(title_screen, each_selected_pill_sits_on_its_line) {
     std::vector<u32> none = f.frame();
     for (u32 i = 0; i < n; i++) {
       f.g->title_sel = (i32)ids[i];
-      box b = diff_box(f.frame(), none);
+      title_box b = diff_box(f.frame(), none);
       i32 half = ids[i] == TITLE_NEW_GAME_PLUS ? 16 : 15;
       EXPECT_EQ(b.y0, k.ys[i] - half) << k.name << " item " << i;
       EXPECT_EQ(b.y1, k.ys[i] + half - 1) << k.name << " item " << i;
@@ -157,7 +157,7 @@ TEST(title_screen, abandon_question_replaces_choose_a_night) {
   std::vector<u32> none = f.frame();
   f.g->title_sel = TITLE_POWER_UPS;
   f.g->title_ask = 1;
-  box b = diff_box(f.frame(), none);
+  title_box b = diff_box(f.frame(), none);
   const i32 choose_y = 214 + 18 + 28;
   EXPECT_EQ(b.y0, choose_y - 15);
   EXPECT_EQ(b.y1, choose_y + 14);
@@ -346,7 +346,7 @@ TEST(title_screen, status_line_in_the_top_bar) {
   frame_stats s = {};
   s.battery = 80;
   s.clock = "12:34";
-  box b = diff_box(f.frame(&s), without);
+  title_box b = diff_box(f.frame(&s), without);
   ASSERT_GE(b.x1, 0);
   EXPECT_LE(b.x1, 625);
   EXPECT_GE(b.x0, 626 - text_width(&font_heading, "BAT 80%   12:34"));
@@ -361,7 +361,7 @@ TEST(title_screen, ngplus_prompt_mentions_a_suspended_run) {
   f.g->title_gen++;
   std::vector<u32> without = f.ngplus_prompt();
   suspend(f.g, 1);
-  box b = diff_box(f.ngplus_prompt(), without);
+  title_box b = diff_box(f.ngplus_prompt(), without);
   ASSERT_GE(b.x1, 0);
   EXPECT_GE(b.y0, 341 - 12);
   EXPECT_LE(b.y1, 341 + 12);

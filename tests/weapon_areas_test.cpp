@@ -12,7 +12,7 @@
 
 namespace {
 
-const f32 DT = weapon_fixture::dt;
+const f32 k_areas_dt = weapon_fixture::dt;
 
 f32 dist(f32 x0, f32 y0, f32 x1, f32 y1) { return std::hypot(x1 - x0, y1 - y0); }
 
@@ -84,7 +84,7 @@ TEST(weapon_areas, halo_pulse_burns_what_is_in_reach_and_weakens_its_footing) {
   EXPECT_FLOAT_EQ(f.g->enemy_slot[in].resist, 0.5f);
   EXPECT_EQ(f.lost(out), 0.0f);
   EXPECT_EQ(w->volley, 0u);
-  EXPECT_FLOAT_EQ(w->cd, 1.3f - DT);
+  EXPECT_FLOAT_EQ(w->cd, 1.3f - k_areas_dt);
   const fx_wave& wave = f.g->fx_wave[0];
   EXPECT_EQ(wave.colour, 0xFFE6A0u);
   EXPECT_EQ(wave.style, 2u);

@@ -11,12 +11,12 @@
 
 namespace {
 
-const f32 DT = weapon_fixture::dt;
+const f32 k_weapons_dt = weapon_fixture::dt;
 
 // Runs only the firing of one tick and returns the projectiles born in it.
 std::vector<projectile> fire_tick(weapon_fixture& f) {
   enemy_grid_build(f.g);
-  fire_weapons(f.g, DT);
+  fire_weapons(f.g, k_weapons_dt);
   std::vector<projectile> born;
   for (const projectile& p : f.g->projectile)
     if (p.kind != PROJ_FREE && p.born == f.g->run_tick) born.push_back(p);
@@ -66,7 +66,7 @@ TEST(weapons, lance_without_a_target_waits_at_zero_and_fires_when_one_comes) {
   std::vector<projectile> born = fire_tick(f);
   ASSERT_EQ(born.size(), 1u);
   EXPECT_NEAR(born[0].vx, -300.0f, 1e-3f);
-  EXPECT_FLOAT_EQ(w->cd, 1.2f - DT);
+  EXPECT_FLOAT_EQ(w->cd, 1.2f - k_weapons_dt);
 }
 
 TEST(weapons, full_pool_counts_the_drop_and_the_volley_still_fires) {
@@ -81,7 +81,7 @@ TEST(weapons, full_pool_counts_the_drop_and_the_volley_still_fires) {
   fire_tick(f);
   EXPECT_EQ(f.g->proj_drops, 2u);
   EXPECT_EQ(w->volley, 1u);
-  EXPECT_FLOAT_EQ(w->cd, 1.2f - DT);
+  EXPECT_FLOAT_EQ(w->cd, 1.2f - k_weapons_dt);
   EXPECT_EQ(count_live_projectiles(f.g), PROJECTILE_SLOTS);
 }
 
@@ -104,7 +104,7 @@ TEST(weapons, starlance_fan_is_centred_on_the_aim_line) {
       EXPECT_NEAR(born[i].vx, 420.0f, 1e-3f);
       EXPECT_EQ(born[i].pierce, 1u);
     }
-    EXPECT_FLOAT_EQ(w->cd, 0.1f - DT);
+    EXPECT_FLOAT_EQ(w->cd, 0.1f - k_weapons_dt);
   }
 }
 
@@ -199,10 +199,10 @@ TEST(weapons, grand_finale_sparks_spiral_out_from_where_they_started) {
   EXPECT_EQ(first->vx, 0.0f);
   f.g->x = 50.0f;  // the spiral keeps its centre when the player moves on
   f.tick(false);
-  EXPECT_FLOAT_EQ(first->vy, DT);
-  const f32 radius = DT * w->speed;
-  EXPECT_FLOAT_EQ(first->x, radius * fast_cos(DT * 4.0f));
-  EXPECT_FLOAT_EQ(first->y, radius * fast_sin(DT * 4.0f));
+  EXPECT_FLOAT_EQ(first->vy, k_weapons_dt);
+  const f32 radius = k_weapons_dt * w->speed;
+  EXPECT_FLOAT_EQ(first->x, radius * fast_cos(k_weapons_dt * 4.0f));
+  EXPECT_FLOAT_EQ(first->y, radius * fast_sin(k_weapons_dt * 4.0f));
 }
 
 TEST(weapons, prism_takes_one_draw_per_prism_for_its_heading) {
@@ -217,7 +217,7 @@ TEST(weapons, prism_takes_one_draw_per_prism_for_its_heading) {
   EXPECT_FLOAT_EQ(born[1].vy, 308.0f * fast_sin(a1));
   EXPECT_EQ(born[1].aux1, 0.5f);
   EXPECT_EQ(born[0].pierce, 0u);
-  EXPECT_FLOAT_EQ(w->cd, 3.0f - DT);
+  EXPECT_FLOAT_EQ(w->cd, 3.0f - k_weapons_dt);
 }
 
 TEST(weapons, kaleidoscope_keeps_six_prisms_and_drops_the_oldest) {

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# The handheld's build, tested on this machine: cross-builds everything for
-# armhf against a sysroot of Debian's armhf libraries (kept in the build tree,
-# so a second run reuses it), runs the whole test suite under qemu-arm, and
-# plays the fixed scripted runs of tools/hash_runs.sh on the host's kv_play
-# and on the armhf one. Any difference between the two fails: a run must
-# replay alike on both.
+# The handheld's build, tested on this machine: cross-builds the programs,
+# the tests and kv_play for armhf against a sysroot of Debian's armhf
+# libraries (kept in the build tree, so a second run reuses it), runs the
+# whole test suite under qemu-arm, and plays the fixed scripted runs of
+# tools/hash_runs.sh on the host's kv_play and on the armhf one. Any
+# difference between the two fails: a run must replay alike on both.
 #
 #   tools/armhf_test.sh [HOST_BUILD [ARMHF_BUILD]]   (defaults: build, build-armhf)
 #
@@ -28,7 +28,9 @@ tools/static_curl.sh armhf
 t2=$SECONDS
 cmake -S . -B "$arm" -DCMAKE_TOOLCHAIN_FILE=cmake/armhf.cmake -DKV_ARMHF_SYSROOT="$sysroot" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$arm" -j"$jobs"
+# What the emulated suite and the scripted runs start (kv_tests brings the
+# programs its tests run); the benchmarks and other tools never run here.
+cmake --build "$arm" -j"$jobs" --target kv_tests kv_play
 t3=$SECONDS
 file "$arm/kolvarine" | grep -q "ARM, EABI5.*statically linked" ||
   { echo "armhf_test: $arm/kolvarine is not a static armhf program"; exit 1; }

@@ -19,5 +19,6 @@ elif [ $# -gt 0 ]; then
   exit 2
 fi
 "$(dirname "$0")/apt_install.sh" "${pkgs[@]}"
-# The static libcurl of the HTTPS client, built once and cached.
-"$(dirname "$0")/static_curl.sh" host
+# The static libcurl of the HTTPS client, built once and cached (with
+# KV_DEPS_PACKAGES_ONLY set, the caller builds it itself).
+[ -n "${KV_DEPS_PACKAGES_ONLY:-}" ] || "$(dirname "$0")/static_curl.sh" host
