@@ -19,7 +19,7 @@ suite=bullseye
 pkgs=(libc6-dev libc6 linux-libc-dev libgcc-s1 libgcc-10-dev)
 mkdir -p "$1"
 dir=$(cd "$1" && pwd)
-stamp=$(sha256sum "$0" | cut -c1-16)
+stamp=$(cat "$0" "$(dirname "$0")/armhf_unpack.sh" | sha256sum | cut -c1-16)
 up_to_date() { [ -f "$dir/.stamp" ] && [ "$(cat "$dir/.stamp")" = "$stamp" ]; }
 up_to_date && exit 0
 # One maker at a time (the default DIR is in the shared cache); a second
@@ -56,31 +56,11 @@ opts="arch=armhf"
 
 work="$dir/.apt"
 rm -rf "$work" "$dir/usr" "$dir/lib" "$dir/.stamp"
-mkdir -p "$work/lists/partial" "$work/cache/archives/partial" "$work/debs"
+mkdir -p "$work"
 echo "deb [$opts] $mirror $suite main" >"$work/sources.list"
-apt_opts=(-q -o APT::Architecture=armhf -o APT::Architectures::=armhf
-          -o "Dir::State::Lists=$work/lists" -o "Dir::Cache=$work/cache"
-          -o "Dir::Etc::SourceList=$work/sources.list" -o Dir::Etc::SourceParts=/nonexistent
-          -o APT::Sandbox::User=root)
-apt-get "${apt_opts[@]}" update >/dev/null
-(cd "$work/debs" && apt-get "${apt_opts[@]}" download "${pkgs[@]/%/:armhf}" >/dev/null)
-for deb in "$work/debs"/*.deb; do
-  dpkg-deb -x "$deb" "$dir"
-done
-
-# Debian 11 keeps libc in /lib: merge it into /usr/lib, so one directory
-# holds every library and the linker's search finds libdl.so's target.
-if [ -d "$dir/lib" ] && [ ! -L "$dir/lib" ]; then
-  cp -a "$dir/lib/." "$dir/usr/lib/"
-  rm -rf "$dir/lib"
-  ln -s usr/lib "$dir/lib"
-fi
-# Links to absolute paths would point into the host's own root, where the
-# linker would find the host's libraries or fall back to libdl.a.
-find "$dir/usr" -type l -lname '/*' | while read -r link; do
-  target=$(readlink "$link")
-  ln -sfr "$dir/usr${target#/usr}" "$link"
-done
+. "$(dirname "$0")/armhf_unpack.sh"
+armhf_unpack "$dir" "$work" -o "Dir::Etc::SourceList=$work/sources.list" -o Dir::Etc::SourceParts=/nonexistent \
+  -- "${pkgs[@]}"
 [ -f "$dir/usr/lib/arm-linux-gnueabihf/libc_nonshared.a" ] && [ -e "$dir/usr/lib/arm-linux-gnueabihf/libdl.so" ] ||
   { echo "armhf_helper_sysroot: libc6-dev did not unpack as expected in $dir" >&2; exit 1; }
 rm -rf "$work"

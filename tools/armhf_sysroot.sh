@@ -22,28 +22,8 @@ fi
 
 work="$dir/.apt"
 rm -rf "$work" "$dir/usr" "$dir/lib" "$stamp"
-mkdir -p "$work/lists/partial" "$work/cache/archives/partial" "$work/debs"
-apt_opts=(-q -o APT::Architecture=armhf -o APT::Architectures::=armhf
-          -o "Dir::State::Lists=$work/lists" -o "Dir::Cache=$work/cache"
-          -o APT::Sandbox::User=root)
-apt-get "${apt_opts[@]}" update >/dev/null
-(cd "$work/debs" && apt-get "${apt_opts[@]}" download "${pkgs[@]/%/:armhf}" >/dev/null)
-for deb in "$work/debs"/*.deb; do
-  dpkg-deb -x "$deb" "$dir"
-done
-
-# Debian keeps some libraries in /lib, which is /usr/lib on a merged system:
-# merge them the same way, so one directory holds every library.
-if [ -d "$dir/lib" ] && [ ! -L "$dir/lib" ]; then
-  cp -a "$dir/lib/." "$dir/usr/lib/"
-  rm -rf "$dir/lib"
-  ln -s usr/lib "$dir/lib"
-fi
-# Links to absolute paths would point into the host's own root.
-find "$dir/usr" -type l -lname '/*' | while read -r link; do
-  target=$(readlink "$link")
-  ln -sfr "$dir/usr${target#/usr}" "$link"
-done
+. "$(dirname "$0")/armhf_unpack.sh"
+armhf_unpack "$dir" "$work" -- "${pkgs[@]}"
 rm -rf "$work"
 echo "${pkgs[*]}" >"$stamp"
 echo "armhf sysroot ready in $dir"
