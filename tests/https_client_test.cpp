@@ -259,23 +259,6 @@ TEST(HttpsClient, StartAcceptsTheLimits) {
   }
 }
 
-TEST(HttpsClient, StartWhileRunningIsRefusedAndCancelEndsTheTransfer) {
-  mute_listener mute;
-  https_request* req = https_create(nullptr);
-  ASSERT_NE(req, nullptr);
-  const std::string url = loopback_url(mute.port);
-  ASSERT_EQ(https_start(req, url.c_str(), 15000, 15000, 1024), 0);
-  EXPECT_EQ(https_start(req, url.c_str(), 15000, 15000, 1024), -1);
-  https_result_info out;
-  EXPECT_EQ(https_result(req, &out), HTTPS_RUNNING);
-  EXPECT_STREQ(out.error, "");
-  https_cancel(req);
-  EXPECT_EQ(wait_end(req, &out), HTTPS_CANCELLED);
-  EXPECT_STREQ(out.error, "HTTPS request cancelled");
-  EXPECT_EQ(out.body, nullptr);
-  https_destroy(req);
-}
-
 // https_write_cb called directly on a request's body: growth from 4096 by
 // doubling, never past limit + 1, and the refusals.
 TEST(HttpsClient, WriteCallbackGrowsTheBodyUpToTheLimit) {
@@ -383,6 +366,26 @@ class HttpsLoopback : public testing::Test {
     return s;
   }
 };
+
+// With a CA file that loads, the transfer waits on the mute listener's
+// handshake until it is cancelled: without one it could end before the second
+// start and let it through.
+TEST_F(HttpsLoopback, StartWhileRunningIsRefusedAndCancelEndsTheTransfer) {
+  mute_listener mute;
+  https_request* req = https_create(pki.ca.c_str());
+  ASSERT_NE(req, nullptr);
+  const std::string url = loopback_url(mute.port);
+  ASSERT_EQ(https_start(req, url.c_str(), 15000, 15000, 1024), 0);
+  EXPECT_EQ(https_start(req, url.c_str(), 15000, 15000, 1024), -1);
+  https_result_info out;
+  EXPECT_EQ(https_result(req, &out), HTTPS_RUNNING);
+  EXPECT_STREQ(out.error, "");
+  https_cancel(req);
+  EXPECT_EQ(wait_end(req, &out), HTTPS_CANCELLED);
+  EXPECT_STREQ(out.error, "HTTPS request cancelled");
+  EXPECT_EQ(out.body, nullptr);
+  https_destroy(req);
+}
 
 TEST_F(HttpsLoopback, TransferOutcomes) {
   const char* library_text = nullptr;  // the library's own words, not pinned
