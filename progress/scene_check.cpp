@@ -453,7 +453,7 @@ static const f32 HIT_MAX = 10000.0f;
 // longest run stays below this.
 static const f32 DAMAGE_DEALT_MAX = 1e18f;
 // Above every enemy's life: the ECLIPSE's 655,350 at NEW GAME + 99 is
-// 3.3e7, THE LOW BELL's 650 x level stays below this at any reachable level.
+// 3.3e7, THE RED MOON's 650 x level stays below this at any reachable level.
 static const f32 ENEMY_HP_MAX = 1e12f;
 // Above the largest ring or wave, the dawn wave's 600 px, and every body,
 // part, weapon reach or strike (all below 300 px).
