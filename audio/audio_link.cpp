@@ -202,32 +202,62 @@ void audio_link_start(audio_link_state* link, const char* dir, const char* id) {
 // ---------------------------------------------------------------------------
 // Polling
 
-// Reads at most limit of the records waiting in the status pipe.
+// The records of one read of the status pipe. As large as what an ended
+// helper can have left, so that is taken in one read, not one per record.
+static unsigned char record_block[RECORDS_AFTER_EXIT * sizeof(status_record)];
+
+// A stream out of step cannot be trusted again: it is not read further.
+static void give_up_stream(audio_link_state* link) {
+  end_stream(link, "Invalid audio helper");
+  fd_close(&link->status_fd);
+}
+
+// Acts on one record; 0 when it is malformed and the stream is given up.
+static int take_record(audio_link_state* link, const status_record* r, double now) {
+  if (r->magic != STATUS_MAGIC) {
+    give_up_stream(link);
+    return 0;
+  }
+  link->last_queued = r->queued;
+  link->report_time = now;
+  if (r->stage == STAGE_PLAYING) {
+    // A failed link stays failed: the helper may still report it plays
+    // while it drains.
+    if (link->pcm_fd >= 0) {
+      link->playing = 1;
+      set_text(link, "MI AO 48k stereo");
+    }
+    return 1;
+  }
+  set_text_code(link, stage_message(r->stage), r->code);
+  std::fprintf(stderr, "audio: %s\n", link->status_text);
+  end_stream(link, nullptr);
+  return 1;
+}
+
+// Reads at most limit of the records waiting in the status pipe. A read
+// asks for whole records only, so no more than limit leave the pipe and the
+// rest wait in it, whole. The helper writes each record in one call, which
+// a pipe delivers whole; a read that ends inside a record means a stream out
+// of step, and its whole records before that are still taken.
 static void read_records(audio_link_state* link, u32 limit) {
-  for (u32 i = 0; i < limit && link->status_fd >= 0; i++) {
-    status_record r;
-    ssize_t n = fd_read(link->status_fd, &r, sizeof r);
+  const u32 per_read = sizeof record_block / sizeof(status_record);
+  while (limit > 0 && link->status_fd >= 0) {
+    u32 want = limit < per_read ? limit : per_read;
+    ssize_t n = fd_read(link->status_fd, record_block, (size_t)want * sizeof(status_record));
     if (n < 1) return;
-    if (n != (ssize_t)sizeof r || r.magic != STATUS_MAGIC) {
-      // A stream out of step cannot be trusted again: it is not read further.
-      end_stream(link, "Invalid audio helper");
-      fd_close(&link->status_fd);
+    double now = monotonic_seconds();
+    u32 whole = (u32)((size_t)n / sizeof(status_record));
+    for (u32 i = 0; i < whole; i++) {
+      status_record r;
+      std::memcpy(&r, record_block + (size_t)i * sizeof r, sizeof r);
+      if (!take_record(link, &r, now)) return;
+    }
+    if ((size_t)n % sizeof(status_record) != 0) {
+      give_up_stream(link);
       return;
     }
-    link->last_queued = r.queued;
-    link->report_time = monotonic_seconds();
-    if (r.stage == STAGE_PLAYING) {
-      // A failed link stays failed: the helper may still report it plays
-      // while it drains.
-      if (link->pcm_fd >= 0) {
-        link->playing = 1;
-        set_text(link, "MI AO 48k stereo");
-      }
-      continue;
-    }
-    set_text_code(link, stage_message(r.stage), r.code);
-    std::fprintf(stderr, "audio: %s\n", link->status_text);
-    end_stream(link, nullptr);
+    limit -= whole;
   }
 }
 

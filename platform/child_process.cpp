@@ -14,10 +14,11 @@ enum { CLOSE_LIMIT_MAX = 65536, FIRST_CLOSED_FD = 4, REPORT_FD = 3 };
 
 static int real_pipe2(int fds[2], int flags) { return ::pipe2(fds, flags); }
 static pid_t real_fork() { return ::fork(); }
+static ssize_t real_read(int fd, void* buf, size_t n) { return ::read(fd, buf, n); }
 
-child_os_seam child_os = {real_pipe2, real_fork};
+child_os_seam child_os = {real_pipe2, real_fork, real_read};
 
-void child_os_reset() { child_os = {real_pipe2, real_fork}; }
+void child_os_reset() { child_os = {real_pipe2, real_fork, real_read}; }
 
 // The child's side: only async-signal-safe calls.
 [[noreturn]] static void child_run(const child_launch* l) {
@@ -71,7 +72,7 @@ void fd_close(int* fd) {
   *fd = -1;
 }
 
-ssize_t fd_read(int fd, void* buf, size_t n) { return read(fd, buf, n); }
+ssize_t fd_read(int fd, void* buf, size_t n) { return child_os.read(fd, buf, n); }
 ssize_t fd_write(int fd, const void* buf, size_t n) { return write(fd, buf, n); }
 
 void ignore_sigpipe() { signal(SIGPIPE, SIG_IGN); }

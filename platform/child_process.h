@@ -1,7 +1,8 @@
 // A child process joined to the game by pipes: starting it with descriptors
 // and an environment prepared beforehand, non-blocking pipe ends, reaping and
 // stopping it. The audio link runs its helper through these calls; tests can
-// make pipe creation and fork fail through child_os.
+// make pipe creation and fork fail, and see or cut short the reads of the
+// status pipe, through child_os.
 #pragma once
 #include <sys/types.h>
 
@@ -10,6 +11,7 @@
 struct child_os_seam {
   int (*pipe2)(int fds[2], int flags);
   pid_t (*fork)();
+  ssize_t (*read)(int fd, void* buf, size_t n);  // fd_read
 };
 extern child_os_seam child_os;
 void child_os_reset();
@@ -49,7 +51,7 @@ void pipe_set_size(int fd, int bytes);
 u32 fd_pending_bytes(int fd);
 // Closes fd when it is open and sets it to -1.
 void fd_close(int* fd);
-ssize_t fd_read(int fd, void* buf, size_t n);
+ssize_t fd_read(int fd, void* buf, size_t n);  // through child_os
 ssize_t fd_write(int fd, const void* buf, size_t n);
 
 // A write to a pipe whose reader is gone fails with EPIPE instead of ending

@@ -6,6 +6,7 @@
 //   starting: arguments, descriptors, environment, failures before the helper runs
 //   status records and how the helper ends
 //   a helper that floods its records
+//   the records an ended helper left, and records split across reads
 //   writing: whole blocks, a full pipe, a block too large
 //   the queue estimate
 //   stopping
@@ -16,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -434,6 +436,210 @@ TEST_F(audio_link, records_past_the_bound_are_read_by_the_next_polls) {
   EXPECT_EQ(link.pcm_fd, -1);
   EXPECT_STREQ(link.status_text, "MI output init failed [00000007]");
   EXPECT_EQ(err, "audio: MI output init failed [00000007]\n");
+}
+
+// ---------------------------------------------------------------------------
+// The records an ended helper left, and records split across reads
+
+// The status pipe's reads as the link makes them: counted, their bytes
+// summed, and each cut to at most alink_read_cap bytes (0: not cut) as when
+// a helper still writes while the link reads.
+static u32 alink_reads, alink_read_bytes, alink_read_cap;
+static ssize_t alink_counted_read(int fd, void* buf, size_t n) {
+  alink_reads++;
+  if (alink_read_cap > 0 && n > alink_read_cap) n = alink_read_cap;
+  ssize_t got = read(fd, buf, n);
+  if (got > 0) alink_read_bytes += (u32)got;
+  return got;
+}
+static void alink_count_reads(u32 cap) {
+  alink_reads = alink_read_bytes = 0;
+  alink_read_cap = cap;
+  child_os.read = alink_counted_read;
+}
+
+enum : u32 {
+  ALINK_RECORD = sizeof(status_record),
+  ALINK_FULL_PIPE = 65536,
+  ALINK_FULL_RECORDS = ALINK_FULL_PIPE / ALINK_RECORD,
+  // One read per 64 KiB block, and one that finds the pipe empty.
+  ALINK_DRAIN_READS = 2 + ALINK_FULL_RECORDS * ALINK_RECORD / 65536,
+  // Bytes read past a stream given up are not looked at: it is closed.
+  ALINK_ANY_BYTES = 0xFFFFFFFFu,
+};
+static_assert(ALINK_FULL_RECORDS == 4096);
+static_assert(ALINK_DRAIN_READS == 3);
+
+// A helper that ends with its status pipe full, the last record a failure:
+// the poll that reaps it reads every record, in order, in a few reads, and
+// the failure is what the link shows.
+TEST_F(audio_link, helper_that_dies_with_a_full_status_pipe_is_read_in_few_reads) {
+  env("FAKE_HELPER_AT_END", "8:22:4095");
+  env("FAKE_HELPER_EXIT", "1");
+  CaptureStderr();
+  start_fake("", "fill:4095");
+  ASSERT_GT(link.pid, 0);
+  // Ended but not reaped, so that one poll finds both the exit and the pipe.
+  siginfo_t info;
+  std::memset(&info, 0, sizeof info);
+  ASSERT_EQ(waitid(P_PID, (id_t)link.pid, &info, WEXITED | WNOWAIT), 0);
+  ASSERT_EQ(info.si_code, CLD_EXITED);
+  ASSERT_EQ(info.si_status, 1);  // 99 would be a record that did not fit
+  ASSERT_EQ(pending_bytes(link.status_fd), (int)ALINK_FULL_PIPE);
+
+  alink_count_reads(0);
+  audio_link_poll(&link);
+  std::string err = GetCapturedStderr();
+  EXPECT_EQ(link.pid, 0);
+  EXPECT_EQ(link.status_fd, -1);
+  EXPECT_EQ(alink_read_bytes, ALINK_FULL_PIPE);
+  EXPECT_LE(alink_reads, (u32)ALINK_DRAIN_READS);
+  // The failure was the last record taken: the queued field counts up to it.
+  EXPECT_EQ(link.last_queued, 4095u);
+  EXPECT_STREQ(link.status_text, "Audio stream failed [00000016]");
+  EXPECT_EQ(link.playing, 0);
+  EXPECT_EQ(link.pcm_fd, -1);
+  EXPECT_EQ(err, "audio: starting helper " + dir.at("kv-audio") +
+                     "\naudio: Audio stream failed [00000016]\naudio: helper exit 1\n");
+}
+
+// What waits in the status pipe, how it is written there and how it is read;
+// records are numbered by their queued field, and a failure record (stage 7)
+// carries its number as its code.
+struct alink_split_case {
+  const char* name;
+  u32 records;                  // whole records, numbered 0, 1, ...
+  std::vector<u32> failures;    // the numbers that are failure records
+  int bad_magic;                // the number with a wrong magic; -1 none
+  u32 tail;                     // bytes of one more record cut short
+  u32 first_write;              // the bytes go in two writes split here; 0: one write
+  u32 pipe_size;                // F_SETPIPE_SZ of the status pipe; 0: the default
+  u32 read_cap;                 // bytes one read returns at most; 0: as many as wait
+  int polls;                    // polls of a running helper; 0: its end, read by stop
+  // Expected after the polls or the stop.
+  u32 taken;                    // records taken: the first `taken` numbers
+  const char* text;
+  int playing;
+  int status_open;
+  u32 bytes_read;               // or ALINK_ANY_BYTES
+  u32 max_reads;                // 0: not checked
+};
+
+// The effects of the first `taken` records: the line of each failure, in order.
+static std::string alink_failure_lines(const alink_split_case& c) {
+  std::string lines;
+  char line[64];
+  for (u32 f : c.failures)
+    if (f < c.taken && (c.bad_magic < 0 || f < (u32)c.bad_magic)) {
+      std::snprintf(line, sizeof line, "audio: MI playback failed [%08x]\n", f);
+      lines += line;
+    }
+  return lines;
+}
+
+TEST_F(audio_link, records_split_across_reads_keep_their_order_count_and_bounds) {
+  const u32 poll_bytes = (u32)AUDIO_LINK_RECORDS_PER_POLL * ALINK_RECORD;
+  static_assert(AUDIO_LINK_RECORDS_PER_POLL == 32);
+  const char* playing = "MI AO 48k stereo";
+  const char* invalid = "Invalid audio helper";
+  const alink_split_case cases[] = {
+      // A poll of a running helper takes at most 32 records, whole, in one read.
+      {"33 waiting: the first poll takes 32", 33, {}, -1, 0, 0, 0, 0, 1, 32, playing, 1, 1, poll_bytes, 1},
+      {"33 waiting: the second poll the last", 33, {}, -1, 0, 0, 0, 0, 2, 33, playing, 1, 1, poll_bytes + 16, 0},
+      {"a failure as the 32nd record is seen in that poll", 33, {31}, -1, 0, 0, 0, 0, 1, 32,
+       "MI playback failed [0000001f]", 0, 1, poll_bytes, 1},
+      {"a failure as the 33rd record waits for the next poll", 33, {32}, -1, 0, 0, 0, 0, 1, 32, playing, 1, 1,
+       poll_bytes, 1},
+      {"... which sees it", 33, {32}, -1, 0, 0, 0, 0, 2, 33, "MI playback failed [00000020]", 0, 1,
+       poll_bytes + 16, 0},
+      {"a later playing record does not undo a failure", 6, {2}, -1, 0, 0, 0, 0, 1, 6,
+       "MI playback failed [00000002]", 0, 1, 6 * 16, 0},
+      // A record cut short: the whole ones before it count, then the stream
+      // is given up; one beyond a poll's 32 waits for the next poll.
+      {"5 whole and 7 bytes", 5, {}, -1, 7, 0, 0, 0, 1, 5, invalid, 0, 0, 5 * 16 + 7, 0},
+      {"8 bytes alone", 0, {}, -1, 8, 0, 0, 0, 1, 0, invalid, 0, 0, 8, 0},
+      {"32 whole and 8 bytes: the piece waits", 32, {}, -1, 8, 0, 0, 0, 1, 32, playing, 1, 1, poll_bytes, 1},
+      {"... and the next poll gives up", 32, {}, -1, 8, 0, 0, 0, 2, 32, invalid, 0, 0, poll_bytes + 8, 0},
+      {"a record written in two pieces before the read is whole", 3, {1}, -1, 0, 24, 0, 0, 1, 3,
+       "MI playback failed [00000001]", 0, 1, 48, 0},
+      {"a wrong magic: what came before counts, nothing after", 6, {1, 4}, 3, 0, 0, 0, 0, 1, 3, invalid, 0, 0,
+       ALINK_ANY_BYTES, 0},
+      // Records arriving while the link reads: each read returns only some.
+      {"a poll in reads of 5 records", 40, {4, 5, 31}, -1, 0, 0, 0, 5 * 16, 1, 32, "MI playback failed [0000001f]",
+       0, 1, poll_bytes, 7},
+      // An ended helper: what it left is read, up to a full pipe, in few reads.
+      {"a full pipe, the last a failure", 4096, {4095}, -1, 0, 0, 0, 0, 0, 4096, "MI playback failed [00000fff]", 0,
+       0, 65536, ALINK_DRAIN_READS},
+      {"failures across a full pipe keep their order", 4096, {0, 31, 32, 2047, 2048, 4095}, -1, 0, 0, 0, 0, 0, 4096,
+       "MI playback failed [00000fff]", 0, 0, 65536, ALINK_DRAIN_READS},
+      {"a full pipe less a record", 4095, {4094}, -1, 0, 0, 0, 0, 0, 4095, "MI playback failed [00000ffe]", 0, 0,
+       65520, ALINK_DRAIN_READS},
+      {"past 4096 records nothing is read", 5000, {4095, 4096}, -1, 0, 0, 131072, 0, 0, 4096,
+       "MI playback failed [00000fff]", 0, 0, 65536, ALINK_DRAIN_READS},
+      {"a full pipe whose last record is cut short", 4095, {}, -1, 8, 0, 0, 0, 0, 4095, invalid, 0, 0, 65528,
+       ALINK_DRAIN_READS},
+      {"a wrong magic in a full pipe", 4096, {100, 3000}, 2000, 0, 0, 0, 0, 0, 2000, invalid, 0, 0, ALINK_ANY_BYTES,
+       ALINK_DRAIN_READS},
+      {"an ended helper's records in reads of 1000", 4096, {999, 1000, 4095}, -1, 0, 0, 0, 1000 * 16, 0, 4096,
+       "MI playback failed [00000fff]", 0, 0, 65536, 0},
+      {"nothing left", 0, {}, -1, 0, 0, 0, 0, 0, 0, "Starting MI audio", 0, 0, 0, 0},
+  };
+  for (const alink_split_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<unsigned char> bytes((size_t)c.records * ALINK_RECORD + c.tail);
+    for (u32 i = 0; i < c.records; i++) {
+      bool failure = std::find(c.failures.begin(), c.failures.end(), i) != c.failures.end();
+      status_record r = {STATUS_MAGIC, failure ? (u32)STAGE_SEND : (u32)STAGE_PLAYING, i, failure ? i : 0};
+      if ((int)i == c.bad_magic) r.magic = 0x12345678u;
+      std::memcpy(&bytes[(size_t)i * ALINK_RECORD], &r, sizeof r);
+    }
+    if (c.tail > 0) {
+      status_record r = {STATUS_MAGIC, STAGE_PLAYING, c.records, 0};
+      std::memcpy(&bytes[(size_t)c.records * ALINK_RECORD], &r, c.tail);
+    }
+    int st[2], pcm[2];
+    ASSERT_EQ(pipe2(st, O_CLOEXEC | O_NONBLOCK), 0);
+    ASSERT_EQ(pipe2(pcm, O_CLOEXEC | O_NONBLOCK), 0);
+    if (c.pipe_size > 0) {
+      ASSERT_EQ(fcntl(st[1], F_SETPIPE_SZ, (int)c.pipe_size), (int)c.pipe_size);
+    }
+    size_t first = c.first_write > 0 ? c.first_write : bytes.size();
+    ASSERT_EQ(write(st[1], bytes.data(), first), (ssize_t)first);
+    if (bytes.size() > first) {
+      ASSERT_EQ(write(st[1], bytes.data() + first, bytes.size() - first), (ssize_t)(bytes.size() - first));
+    }
+    // A link whose helper is running (its end stays open) or has ended.
+    audio_link_init(&link);
+    std::snprintf(link.status_text, sizeof link.status_text, "Starting MI audio");
+    link.status_fd = st[0];
+    link.pcm_fd = pcm[1];
+    if (c.polls == 0) close(st[1]);
+    CaptureStderr();
+    alink_count_reads(c.read_cap);
+    for (int i = 0; i < c.polls; i++) audio_link_poll(&link);
+    if (c.polls == 0) audio_link_stop(&link);
+    child_os_reset();
+    std::string err = GetCapturedStderr();
+
+    EXPECT_EQ(link.last_queued, c.taken > 0 ? c.taken - 1 : 0u);
+    EXPECT_EQ(link.report_time != 0, c.taken > 0);
+    EXPECT_STREQ(link.status_text, c.text);
+    EXPECT_EQ(link.playing, c.playing);
+    EXPECT_EQ(link.status_fd >= 0, c.status_open == 1);
+    EXPECT_EQ(err, alink_failure_lines(c));
+    if (c.bytes_read != ALINK_ANY_BYTES) {
+      EXPECT_EQ(alink_read_bytes, c.bytes_read);
+    }
+    if (c.max_reads > 0) {
+      EXPECT_LE(alink_reads, c.max_reads);
+    }
+    if (link.status_fd >= 0) {
+      EXPECT_EQ(pending_bytes(link.status_fd), (int)(bytes.size() - c.bytes_read));
+    }
+    audio_link_stop(&link);
+    if (c.polls > 0) close(st[1]);
+    close(pcm[0]);
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -18,6 +18,10 @@
 //                            crash:  abort
 //                            flood:  send "playing" records without pause,
 //                                    retrying while the pipe is full
+//                            fill:N  send N "playing" records whose queued
+//                                    fields count 0, 1, ... N - 1, then
+//                                    FAKE_HELPER_AT_END, and exit with
+//                                    FAKE_HELPER_EXIT (0)
 //                            exit:N  exit with status N
 #include <dirent.h>
 #include <errno.h>
@@ -115,6 +119,16 @@ int main(int argc, char** argv) {
     status_record r = {STATUS_MAGIC, STAGE_PLAYING, 0, 0};
     for (;;)
       if (write(3, &r, sizeof r) < 0 && errno != EAGAIN) return 0;
+  }
+  if (strncmp(then, "fill:", 5) == 0) {
+    long n = atol(then + 5);
+    for (long i = 0; i < n; i++) {
+      status_record r = {STATUS_MAGIC, STAGE_PLAYING, (uint32_t)i, 0};
+      if (write(3, &r, sizeof r) != (ssize_t)sizeof r) _exit(99);
+    }
+    send_list(getenv("FAKE_HELPER_AT_END"));
+    const char* code = getenv("FAKE_HELPER_EXIT");
+    return code ? atoi(code) : 0;
   }
   if (strncmp(then, "exit:", 5) == 0) return atoi(then + 5);
   return 97;
