@@ -632,19 +632,37 @@ static inline v4i floor_v4(f32 c, f32 r, v4f v) {
 #endif
 }
 
-void ring_kernel(u32 colour, i32 thickness, f32 cx, f32 cy, f32 radius, f32 k, f32 steps_per_px) {
-  if (!(radius > 0.0f) || !(k > 0.0f)) return;
-  if (!finite4(cx, cy, radius, k) || !std::isfinite(steps_per_px)) return;
+static inline bool ring_draws(f32 cx, f32 cy, f32 radius, f32 k, f32 steps_per_px) {
+  return radius > 0.0f && k > 0.0f && finite4(cx, cy, radius, k) && std::isfinite(steps_per_px);
+}
+
+static inline i32 ring_steps(f32 radius, f32 steps_per_px) {
   f32 want = radius * steps_per_px;
-  i32 steps = want >= (f32)RING_MAX_STEPS ? RING_MAX_STEPS
-                                          : (want > (f32)RING_MIN_STEPS ? (i32)want : RING_MIN_STEPS);
+  return want >= (f32)RING_MAX_STEPS ? RING_MAX_STEPS : (want > (f32)RING_MIN_STEPS ? (i32)want : RING_MIN_STEPS);
+}
+
+// Layers either side of the middle one: a thickness above 15 acts as 15,
+// below 1 as 1.
+static inline i32 ring_half(i32 thickness) {
   if (thickness > 15) thickness = 15;
   if (thickness < 1) thickness = 1;
-  i32 half = thickness >> 1, layers = 2 * half + 1, denom = half + 1;
+  return thickness >> 1;
+}
+
+u32 ring_ops(i32 thickness, f32 cx, f32 cy, f32 radius, f32 k, f32 steps_per_px) {
+  if (!ring_draws(cx, cy, radius, k, steps_per_px)) return 0;
+  return (u32)(2 * ring_half(thickness) + 1) * (u32)ring_steps(radius, steps_per_px);
+}
+
+void ring_kernel(u32 colour, i32 thickness, f32 cx, f32 cy, f32 radius, f32 k, f32 steps_per_px) {
+  u32 ops = ring_ops(thickness, cx, cy, radius, k, steps_per_px);
+  if (ops == 0) return;  // nothing to draw
+  raster_ops += ops;
+  i32 steps = ring_steps(radius, steps_per_px);
+  i32 half = ring_half(thickness), denom = half + 1;
   u32 layer_colour[8];
   for (i32 j = 0; j <= half; ++j)
     layer_colour[j] = raster_scaled_colour(colour, (1.0f - (f32)j / (f32)denom) * k);
-  raster_ops += (u32)layers * (u32)steps;
 
   f32 da = ring_step_angle(steps);
   // Rings of up to RING_TABLE_MAX_STEPS steps read the cosines and sines the
@@ -704,11 +722,11 @@ void ring_kernel(u32 colour, i32 thickness, f32 cx, f32 cy, f32 radius, f32 k, f
 }
 
 void ring(u32 colour, i32 thickness, f32 cx, f32 cy, f32 radius, f32 k) {
-  ring_kernel(colour, thickness, cx, cy, radius, k, 2.2f);
+  ring_kernel(colour, thickness, cx, cy, radius, k, RING_STEPS_PER_PX);
 }
 
 void ring_fine(u32 colour, i32 thickness, f32 cx, f32 cy, f32 radius, f32 k) {
-  ring_kernel(colour, thickness, cx, cy, radius, k, 3.2f);
+  ring_kernel(colour, thickness, cx, cy, radius, k, RING_FINE_STEPS_PER_PX);
 }
 
 void ring_dotted(u32 colour, i32 size, f32 cx, f32 cy, f32 radius, f32 spacing, f32 k) {
@@ -808,7 +826,7 @@ i32 glow_ring_selftest(u32* image_a, u32* image_b, i32 n) {
     f32 k = (i % 4 == 0) ? u * 1e-30f : (i % 4 == 1) ? u * 0.01f : 1.6f * u;
     u32 colour = xorshift32(&x) & 0xFFFFFFu;
     i32 thickness = (i32)(((u64)15u * xorshift32(&x)) >> 32) + 1;
-    f32 steps_per_px = (xorshift32(&x) >> 31) ? 3.2f : 2.2f;
+    f32 steps_per_px = (xorshift32(&x) >> 31) ? RING_FINE_STEPS_PER_PX : RING_STEPS_PER_PX;
     u = unit_float(&x);
     f32 ring_radius = (i % 8 == 0) ? 0.01f * u : 400.0f * u;
     if (i % 16 == 1) {

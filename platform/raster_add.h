@@ -72,6 +72,12 @@ void shade(i32 radius, u32 colour, f32 cx, f32 cy, f32 intensity);
 void add_line(u32 colour, f32 x0, f32 y0, f32 x1, f32 y1, f32 intensity);
 void ring_kernel(u32 colour, i32 thickness, f32 cx, f32 cy, f32 radius, f32 intensity,
                  f32 steps_per_px);
+// The steps per pixel of radius of ring and of ring_fine.
+constexpr f32 RING_STEPS_PER_PX = 2.2f, RING_FINE_STEPS_PER_PX = 3.2f;
+// What ring_kernel adds to raster_ops for these arguments: layers x steps, or
+// 0 when it draws nothing. Whoever leaves out a ring it knows cannot reach
+// the screen charges this instead, so a frame's ops do not depend on it.
+u32 ring_ops(i32 thickness, f32 cx, f32 cy, f32 radius, f32 intensity, f32 steps_per_px);
 void ring(u32 colour, i32 thickness, f32 cx, f32 cy, f32 radius, f32 intensity);
 void ring_fine(u32 colour, i32 thickness, f32 cx, f32 cy, f32 radius, f32 intensity);
 void ring_dotted(u32 colour, i32 size, f32 cx, f32 cy, f32 radius, f32 spacing, f32 intensity);

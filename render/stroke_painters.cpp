@@ -56,20 +56,38 @@ bool segment_in_play_area(f32 ax, f32 ay, f32 bx, f32 by, f32 margin, f32* f0, f
   return true;
 }
 
+ring_skip_seam ring_skip_test = {false, 0};
+
 namespace {
 
 bool ring_worth_drawing(i32 thickness, f32 cx, f32 cy, f32 radius) {
   return radius <= (f32)RING_IN_VIEW_R_MAX && circle_meets_play_area(cx, cy, radius, ring_margin(thickness));
 }
 
+void ring_or_its_ops(u32 colour, i32 thickness, f32 cx, f32 cy, f32 radius, f32 intensity, f32 steps_per_px) {
+  if (ring_worth_drawing(thickness, cx, cy, radius)) {
+    ring_kernel(colour, thickness, cx, cy, radius, intensity, steps_per_px);
+    return;
+  }
+  // A finite radius beyond the widest ring charges as the widest; the
+  // primitive itself charges nothing for an infinite one.
+  f32 charged_r = radius > (f32)RING_IN_VIEW_R_MAX && std::isfinite(radius) ? (f32)RING_IN_VIEW_R_MAX : radius;
+  u32 ops = ring_ops(thickness, cx, cy, charged_r, intensity, steps_per_px);
+  if (ops != 0) ring_skip_test.charged_skips++;
+  if (ring_skip_test.draw_every_ring)
+    ring_kernel(colour, thickness, cx, cy, radius, intensity, steps_per_px);
+  else
+    raster_ops += ops;
+}
+
 }  // namespace
 
 void ring_in_view(u32 colour, i32 thickness, f32 cx, f32 cy, f32 radius, f32 intensity) {
-  if (ring_worth_drawing(thickness, cx, cy, radius)) ring(colour, thickness, cx, cy, radius, intensity);
+  ring_or_its_ops(colour, thickness, cx, cy, radius, intensity, RING_STEPS_PER_PX);
 }
 
 void ring_fine_in_view(u32 colour, i32 thickness, f32 cx, f32 cy, f32 radius, f32 intensity) {
-  if (ring_worth_drawing(thickness, cx, cy, radius)) ring_fine(colour, thickness, cx, cy, radius, intensity);
+  ring_or_its_ops(colour, thickness, cx, cy, radius, intensity, RING_FINE_STEPS_PER_PX);
 }
 
 void stamp_orbit(i32 radius, u32 colour, f32 cx, f32 cy, f32 dist, f32 a0, f32 step, i32 n, f32 intensity) {

@@ -10,18 +10,29 @@
 // side, can touch the play area (x 0..640, y 40..480). Painters ask it before
 // drawing anything round a circle whose radius comes from the game record:
 // a restored radius only has to be finite, and what lies wholly off screen
-// must cost nothing.
+// must not be drawn.
 bool circle_meets_play_area(f32 cx, f32 cy, f32 r, f32 margin);
 // The part of the segment A + f (B - A), f in 0..1, that lies within margin
 // of the play area, as f0 <= f1; false when none does.
 bool segment_in_play_area(f32 ax, f32 ay, f32 bx, f32 by, f32 margin, f32* f0, f32* f1);
-// ring and ring_fine, skipped when the ring cannot touch the play area, or
+// ring and ring_fine, not drawn when the ring cannot touch the play area, or
 // when its radius is beyond every ring play makes (the dawn wave's 600 px is
 // the widest): such a ring can only reach the screen from a centre far off
 // it, and its steps would grow with the radius up to the primitive's bound.
+// A ring left out still charges raster_ops what the primitive would have
+// (ring_ops), so the level of detail sees the same load either way; one wider
+// than RING_IN_VIEW_R_MAX charges as a ring of that radius.
 enum : i32 { RING_IN_VIEW_R_MAX = 1024 };
 void ring_in_view(u32 colour, i32 thickness, f32 cx, f32 cy, f32 radius, f32 intensity);
 void ring_fine_in_view(u32 colour, i32 thickness, f32 cx, f32 cy, f32 radius, f32 intensity);
+// Test seam: with draw_every_ring set the two above call the primitive for
+// every ring. charged_skips counts the rings they found off screen (or too
+// wide) that charge ops, whether or not the flag made them drawn.
+struct ring_skip_seam {
+  bool draw_every_ring;
+  u32 charged_skips;
+};
+extern ring_skip_seam ring_skip_test;
 
 // n stamps at distance dist round (cx, cy), at angles a0 + k step; nothing
 // when that circle cannot touch the play area.

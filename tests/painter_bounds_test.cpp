@@ -1,7 +1,8 @@
 // Painters whose work grows with a radius or a length from the game record:
 // a restored record only has to hold finite values, so what lies off screen
-// must cost nothing and every count stops at a fixed bound, while reaches
-// that play can give draw exactly the dots they always did.
+// is not drawn (a ring left out still charges the ops the ring primitive
+// would) and every count stops at a fixed bound, while reaches that play can
+// give draw exactly the dots they always did.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -219,16 +220,22 @@ bool same_play_area(const playfield_frame& a, const playfield_frame& b) {
   return std::equal(a.px.begin() + RASTER_W * RASTER_HUD_ROWS, a.px.end(), b.px.begin() + RASTER_W * RASTER_HUD_ROWS);
 }
 
-// A whole frame with a HALO, an evolved SATELLITES, a blast ring and a wave
-// whose reach a restored record put at 1e7, 1e12, the largest float or a
-// non-finite value: nothing of them can be on screen, so below the HUD band
-// (whose weapon icons differ) the frame is the frame without them, and it
-// costs only what those icons cost.
+// A whole frame with a HALO, an evolved SATELLITES, a blast ring, a NOVA and
+// a wave whose reach a restored record put at 1e7, 1e12, the largest float
+// or a non-finite value: nothing of them can be on screen, so below the HUD
+// band (whose weapon icons differ) the frame is the frame without them. It
+// costs what those icons cost, plus what its rings charge though left out:
+// a finite radius beyond every ring of play charges as a ring of 1024 px,
+// trunc(1024 x 2.2) = 2252 steps a layer for ring and trunc(1024 x 3.2) =
+// 3276 for ring_fine: the HALO ring 1 layer, the blast and the wave 5 each,
+// the NOVA 7 and its inner ring 3, so 11 x 2252 + 10 x 3276 = 57532. An
+// infinite or NaN radius the primitive would not draw, so it charges nothing.
 TEST(painter_bounds, frame_with_reaches_beyond_play_is_the_frame_without_them) {
   record bare;
   playfield_frame want = draw_scene(bare.g, 0);
   u32 bare_hud = hud_ops(bare.g);
   for (f32 reach : {1.0e7f, 1.0e8f, 1.0e12f, FLT_MAX, INFINITY, NAN}) {
+    const u32 ring_charge = std::isfinite(reach) ? 57532u : 0u;
     record rec;
     give_weapon(rec.g, 0, IT_HALO, reach, 1, 1);
     give_weapon(rec.g, 1, IT_SATELLITES, reach, 8, 1);
@@ -255,7 +262,7 @@ TEST(painter_bounds, frame_with_reaches_beyond_play_is_the_frame_without_them) {
     wv.r_to = reach;
     playfield_frame got = draw_scene(rec.g, 0);
     EXPECT_TRUE(same_play_area(got, want)) << reach;
-    EXPECT_EQ(got.ops - hud_ops(rec.g), want.ops - bare_hud) << reach;
+    EXPECT_EQ(got.ops - hud_ops(rec.g), want.ops - bare_hud + ring_charge) << reach;
   }
 }
 
@@ -338,21 +345,25 @@ TEST(painter_bounds, circle_and_segment_against_the_play_area) {
   for (const circle_case& c : circles)
     EXPECT_EQ(circle_meets_play_area(c.cx, c.cy, c.r, c.margin), c.meets) << c.cx << "," << c.cy << " r " << c.r;
 
-  // Rings: one that touches the play area draws as the primitive does (the
-  // corners lie 388 px from the player); one wholly off it, like the dawn
-  // wave at its full 600 px, or one only a far centre could bring to the
-  // screen, draws nothing and costs nothing.
+  // Rings of thickness 5: one that touches the play area draws as the
+  // primitive does (the corners lie 388 px from the player); one wholly off
+  // it, like the dawn wave at its full 600 px (5 x trunc(600 x 2.2) = 6600),
+  // or one only a far centre could bring to the screen, draws nothing but
+  // charges what the primitive would, at most what a ring of 1024 px charges
+  // (5 x trunc(1024 x 2.2) = 11260).
   struct ring_case {
     f32 cx, cy, r;
     bool drawn;
+    u32 ops;  // when not drawn
   };
   const ring_case rings[] = {
-      {320.0f, 260.0f, 380.0f, true},          {320.0f, 260.0f, 26.0f, true},
-      {320.0f, 260.0f, 600.0f, false},
-      {-600.0f, 260.0f, 610.0f, true},         {320.0f, 260.0f, 2000.0f, false},
-      {-1.0e6f + 300.0f, 260.0f, 1.0e6f, false}, {-2000.0f, 260.0f, 2300.0f, false},
-      {320.0f, -400.0f, 300.0f, false},
+      {320.0f, 260.0f, 380.0f, true, 0},           {320.0f, 260.0f, 26.0f, true, 0},
+      {320.0f, 260.0f, 600.0f, false, 6600},
+      {-600.0f, 260.0f, 610.0f, true, 0},          {320.0f, 260.0f, 2000.0f, false, 11260},
+      {-1.0e6f + 300.0f, 260.0f, 1.0e6f, false, 11260}, {-2000.0f, 260.0f, 2300.0f, false, 11260},
+      {320.0f, -400.0f, 300.0f, false, 3300},
   };
+  const std::vector<u32> blank(RASTER_PIXELS, 0u);
   for (const ring_case& c : rings) {
     frame_pair f;
     f.draw([&] { ring_in_view(0xFFFFFF, 5, c.cx, c.cy, c.r, 1.0f); },
@@ -361,7 +372,8 @@ TEST(painter_bounds, circle_and_segment_against_the_play_area) {
       EXPECT_TRUE(f.got == f.want) << c.cx << "," << c.cy << " r " << c.r;
       EXPECT_EQ(f.got_ops, f.want_ops) << c.cx << "," << c.cy << " r " << c.r;
     } else {
-      EXPECT_EQ(f.got_ops, 0u) << c.cx << "," << c.cy << " r " << c.r;
+      EXPECT_TRUE(f.got == blank) << c.cx << "," << c.cy << " r " << c.r;
+      EXPECT_EQ(f.got_ops, c.ops) << c.cx << "," << c.cy << " r " << c.r;
     }
   }
 
