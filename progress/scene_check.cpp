@@ -127,8 +127,8 @@ static constexpr f32 PLAYER_STEP_SPEED_MAX = PLAYER_SPEED_MAX + 0.4f * PLAYER_SP
 static constexpr f32 WORLD_POS_MAX = 33554432.0f;
 static_assert(WORLD_POS_MAX >= PLAYER_SPEED_MAX * RUN_TIME_MAX);
 // Projectiles, embers and particles. Largest: a FIREWORK rocket at the end
-// of its 3 s fall, 420 x 1.7 up and 900 px/s^2 down: 1,986 px/s; particles
-// 420 px/s.
+// of its 3 s fall, launched at 420 x the projectile speed (at least 1) up and
+// pulled 900 px/s^2 down: 2,700 - 420 = 2,280 px/s; particles 420 px/s.
 static const f32 MOVER_SPEED_MAX = 4096.0f;
 // An enemy's speed stat. Largest: an elite WISP at NEW GAME + 99, 150 x
 // (1 + 0.1 x 99) x 1.1 = 1,798.5 px/s (ECLIPSE, never scaled, 320).
@@ -174,8 +174,9 @@ static const f32 KNOCKBACK_MAX = 16.0f;
 // 1/60 s.
 static const f32 COUNTDOWN_LAG = 2.0f;
 // A weapon's cooldown timer. Largest: STARFALL's 4.5 s at a cooldown factor
-// of 1. Below 0 see check_weapon_clocks.
-static const f32 WEAPON_COOLDOWN_MAX = 4.5f;
+// of 1 (a timer restarts at the cooldown or below it). Below 0 see
+// check_weapon_clocks.
+static const f32 WEAPON_COOLDOWN_MAX = 9.0f;
 // SATELLITES show for life x duration. Largest: 4 x 1.8 = 7.2 s.
 static const f32 WEAPON_PHASE_MAX = 8.0f;
 // A volley's shot interval. Largest: ARC's 0.12 s.
@@ -206,7 +207,8 @@ static const f32 ENEMY_RESIST_MAX = 1.0f;     // knock-back resistance is a shar
 static const f32 BITE_MAX = 0.5f;             // the wait between two bites (largest 0.5)
 static const f32 HIT_FLASH_MAX = 3.0f;        // whole ticks of an enemy's hit flash (largest 3)
 // Creature timers stop counting only when their creature acts, which may
-// never happen: any value the longest run can reach. Largest: the run time.
+// never happen, and a RUNNER's grows once its segments are out: any value
+// the longest run can reach. Largest: the run time, either way.
 static const f32 CREATURE_TIMER_MAX = RUN_TIME_MAX;
 static const f32 SCREEN_W = 640.0f, PLAYFIELD_H = 440.0f;
 static const f32 STAR_X_MAX = 1.3f, STAR_Y_MAX = 1.0f, STAR_Z_MAX = 1.0f;
@@ -846,7 +848,11 @@ static const char* check_weapon_clocks(const game_state* g) {
 
 static bool world_point(f32 x, f32 y) { return world_in(x) && world_in(y); }
 
-static bool creature_timer(f32 t) { return in_f(t, -CREATURE_TIMER_MAX - room.clock, CREATURE_TIMER_MAX); }
+// A RUNNER's segment timer keeps growing once its six segments are out;
+// the others fall without a floor until their creature acts.
+static bool creature_timer(f32 t) {
+  return in_f(t, -CREATURE_TIMER_MAX - room.clock, CREATURE_TIMER_MAX + room.clock);
+}
 
 // The extension records hold floats only while they belong to their enemy.
 static const char* check_ext_ranges(const game_state* g) {
