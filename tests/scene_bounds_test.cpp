@@ -294,6 +294,14 @@ const sb_played_row sb_played_rows[] = {
        }
      }},
     {"damage dealt at its bound", [](game_state* g) { g->weapon_slot[0].total = 1e18f; }},
+    {"a RUNNER's segment timer at the longest run's",
+     [](game_state* g) {
+       for (u32 i = 0; i < ENEMY_SLOTS; i++) {
+         enemy_ext_root& r = g->enemy_ext[i].root;
+         if (g->enemy_slot[i].type == EN_RUNNER && r.serial == g->enemy_slot[i].serial && r.owner == i + 1)
+           r.orch_timer = 65536.0f;
+       }
+     }},
 };
 
 TEST(scene_bounds, what_the_restore_accepts_stays_accepted_in_play) {
@@ -319,6 +327,7 @@ TEST(scene_bounds, what_the_restore_accepts_stays_accepted_in_play) {
       g->ng_plus = scene.ng_plus;
       g->screen = SCREEN_RUN;
       g->overlay = OVERLAY_NONE;
+      g->god = 1;  // the run goes on playing
       frame_info frame = sb_frame;
       for (u32 t = 0; t < 3000 && g->screen == SCREEN_RUN; t++) {
         game_step(g.get(), &frame, checkpoint_keys(t));
