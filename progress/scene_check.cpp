@@ -60,11 +60,14 @@ enum : u32 {
   EVO_FLASH_MAX = 31,
 };
 enum : i32 { NOVA_BUF_MIN = -30, NOVA_BUF_MAX = 8 };
+// Timers that would hold the run or the director still when huge; each
+// bound is the largest value the rules set, none of them scaled by NEW
+// GAME +, a power up or the build.
 static const f32 SLOWMO_SCALE_MIN = 0.25f;
-static const f32 STASIS_MAX = 6.0f;
+static const f32 STASIS_MAX = 6.0f;          // a lantern's stasis pickup
 static const f32 JOB_WAIT_MAX = 2.2f;        // a crossing's wait after a KNOT
-static const f32 TRICKLE_INTERVAL_MAX = 1.3f;
-static const f32 CROSSING_COOLDOWN_MAX = 10.0f;
+static const f32 TRICKLE_INTERVAL_MAX = 1.3f;  // night 4's first four minutes
+static const f32 CROSSING_COOLDOWN_MAX = 10.0f;  // set when a crossing starts
 static const f32 FORMATION_WAIT_MAX = 3.0f;  // after the last RUNNER of a line
 static const f32 RING_DUR_MAX = 1.2f;        // the dawn wave
 static const f32 RING_LINGER_MAX = 0.15f;    // a NOVA's
@@ -839,7 +842,9 @@ static const char* check_float_ranges(const game_state* g) {
 // 0.07 s apart against 0.55 s, SUNSTREAM's 6 at 0.03 s against 0.066 s) costs
 // the difference every time, without limit. It starts at 0 when the weapon
 // comes or evolves, so it never falls further below 0 than the run time.
-// Largest below 0: 0.56 x the run time (SUNSTREAM at amount 6).
+// Largest below 0: about 0.6 x the time since SUNSTREAM evolved (a volley
+// of 9 or 10 ticks against a cooldown of 4), 0.13 x FLARE's time at level 7
+// or 8.
 static const char* check_weapon_clocks(const game_state* g) {
   const f32 lowest = -(g->t + COUNTDOWN_LAG) - room.clock;
   for (const weapon_slot& w : g->weapon_slot) REQUIRE(w.cd >= lowest, "weapon_slot cd");
