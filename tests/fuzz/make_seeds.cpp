@@ -3,8 +3,9 @@
 // settings.audio files of a few value sets and one of the older version, the
 // first two as checksum inputs, status records as the audio helper sends
 // them, the helper's input around its edges, debug keys of each kind; each
-// real checkpoint of run_checkpoints.h as it is and with one field changed,
-// and last_run.rec files of real nights. Usage: fuzz_seeds OUT_DIR
+// real checkpoint of run_checkpoints.h as it is, with one field changed and
+// with the values a restore once accepted that play then carried out of
+// range, and last_run.rec files of real nights. Usage: fuzz_seeds OUT_DIR
 #include <cfloat>
 #include <cstddef>
 #include <cstdio>
