@@ -83,12 +83,14 @@ std::string scene_guard_name(const testing::TestParamInfo<u32>& info) {
 
 INSTANTIATE_TEST_SUITE_P(weapon, scene_guard, testing::Range(0u, 8u), scene_guard_name);
 
-// The configurations cover every value of each dimension, and every (light,
-// NEW GAME +, duration) triple in each pass.
+// The configurations cover every value of each dimension, every (light, NEW
+// GAME +, duration) triple in each pass, and every build at both NEW GAME +
+// levels and in both durations.
 TEST(scene_guard_configs, cover_every_value) {
   const u32 rows = scene_guard_config_count();
   u32 builds = 0, lights = 0, nights = 0, modes = 0, ng0 = 0, ng99 = 0, late = 0;
   u32 triples[2] = {0, 0};
+  u32 build_ng[16] = {}, build_mode[16] = {};
   for (u32 i = 0; i < rows; i++) {
     scene_bot_config c;
     scene_guard_config(i, 100, &c);
@@ -103,6 +105,8 @@ TEST(scene_guard_configs, cover_every_value) {
     ng99 += c.ng_plus == 99;
     late += c.night_clock > 0.0f;
     triples[i * 2 / rows] |= 1u << (c.light * 4 + (c.ng_plus ? 2 : 0) + c.run_mode);
+    build_ng[c.weapon + 8 * c.evolved] |= c.ng_plus ? 2u : 1u;
+    build_mode[c.weapon + 8 * c.evolved] |= 1u << c.run_mode;
     EXPECT_EQ(c.ticks, 100u);
   }
   EXPECT_EQ(builds, 0xFFFFu);
@@ -115,6 +119,10 @@ TEST(scene_guard_configs, cover_every_value) {
   EXPECT_GT(late, 0u);
   EXPECT_EQ(triples[0], 0xFFFFu);
   EXPECT_EQ(triples[1], 0xFFFFu);
+  for (u32 b = 0; b < 16; b++) {
+    EXPECT_EQ(build_ng[b], 3u) << b;
+    EXPECT_EQ(build_mode[b], 3u) << b;
+  }
 }
 
 }  // namespace

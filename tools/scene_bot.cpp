@@ -91,13 +91,15 @@ static const guard_row guard_rows[] = {
 enum : u32 { GUARD_ROWS = sizeof guard_rows / sizeof guard_rows[0], GUARD_PASSES = 2 };
 
 // The second pass plays each build again on another light, at the other NEW
-// GAME + level, on another night and from another point of the night, so
-// every build meets both levels; its rows again hold every triple once.
+// GAME + level, in the other duration, on another night and from another
+// point of the night, so every build meets both levels and both durations;
+// its rows again hold every triple once.
 static guard_row second_pass(const guard_row& r, u32 i) {
   static const f32 clocks[] = {0.0f, 150.0f, 420.0f, 700.0f};
   guard_row s = r;
   s.light = (r.light + 2) % BOT_LIGHTS;
   s.ng_plus = r.ng_plus ? 0u : (u32)BOT_NG_MAX;
+  s.quick = r.quick ^ 1u;
   s.night = (r.night + 2) % BOT_NIGHTS;
   s.night_clock = clocks[i % 4];
   return s;
@@ -185,7 +187,7 @@ void scene_config_text(const scene_bot_config* c, char* out, size_t size) {
   } else {
     for (u32 i = 0; i < SCENE_POWER_UPS; i++) put("%u", c->ranks[i]);
   }
-  put(", seed %08x, night clock from %.0f s", c->seed, (double)c->night_clock);
+  put(", seed %08x, night clock from %.0f s%s", c->seed, (double)c->night_clock, c->god ? ", god" : "");
 }
 
 // Every float the scene check bounds, by the name it reports.
@@ -308,6 +310,7 @@ struct bot {
   u32 legs;           // wavers so far; every tenth turns for good
   u32 pause_at;       // run tick of the next pause
   u32 paused_for;     // ticks spent on the PAUSED page
+  u32 pause_wait;     // ticks to spend there
 };
 
 static u32 press(bot* b, u32 key, u32 down = 0) {
@@ -471,9 +474,12 @@ static u32 playing_keys(bot* b, const game_state* g) {
 static u32 bot_keys(bot* b, const game_state* g) {
   if (g->screen != SCREEN_RUN) return menu_keys(b, g);
   if (g->overlay == OVERLAY_PAUSED) {
-    if (++b->paused_for < 3 + pick(&b->rng, 20)) return key_word(0, 0);
-    b->paused_for = 0;
-    return press(b, KEY_BIT_START);
+    // A look at the pause page, then START (RESUME).
+    if (b->paused_for == 0) b->pause_wait = 3 + pick(&b->rng, 20);
+    if (++b->paused_for < b->pause_wait) return key_word(0, 0);
+    u32 k = press(b, KEY_BIT_START);
+    if (b->last_pressed) b->paused_for = 0;
+    return k;
   }
   if (g->overlay != OVERLAY_NONE) return key_word(0, 0);  // READY counts down by itself
   switch (g->rmode) {
@@ -513,6 +519,7 @@ static void prepare(game_state* g, const scene_bot_config* c) {
   for (u32 i = 0; i < SCENE_POWER_UPS; i++) g->meta.shop[i] = c->ranks[i];
   for (u32 l = 0; l < BOT_LIGHTS; l++) g->meta.unlocks |= 1u << (LIGHT_UNLOCK_SHIFT + l);
   g->meta.meta_ng_plus = c->ng_plus;
+  g->god = c->god;
 }
 
 // The build that a longer run's level-ups and chests would have given, and
@@ -668,7 +675,6 @@ void scene_play(const scene_bot_config* c, int stop_at_refusal, scene_result* ou
       } else {
         const char* why = run_scene_check(g);
         note_refusal(out, g, why ? why : "image check", 1);
-        run_save.present = 1;  // the next checkpoint rebuilds it anyway
         if (stop_at_refusal) break;
       }
     }

@@ -51,6 +51,11 @@ struct scene_bot_config {
   u32 passive_n;
   scene_item_level passives[SCENE_BOT_PASSIVES];
   f32 night_clock;  // where the night clock starts (0: the run's start)
+  // The debug override that keeps the player from harm: off in the guard. A
+  // campaign may turn it on to reach what the rules allow past the point
+  // where the bot falls (a boss's charge at NEW GAME + 99); it lives outside
+  // the run part, so checkpoints do not carry it.
+  u32 god;
   u32 ticks;        // run ticks to play; fewer when the player falls
 };
 

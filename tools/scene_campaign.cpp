@@ -36,12 +36,13 @@ struct options {
   int guard = 0;           // the guard's configurations instead of random ones
   int list = 0;            // a line for every run
   int extremes = 0;        // the smallest and largest value of every bounded float
+  int god = 0;             // the player takes no harm
 };
 
 void usage(FILE* f) {
   std::fprintf(f,
                "usage: kv_scene_campaign [--runs N] [--total-ticks N] [--ticks-per-run N] [--jobs N] [--seed N] "
-               "[--guard] [--list] [--extremes]\n"
+               "[--guard] [--list] [--extremes] [--god]\n"
                "  Plays bot runs and checks each tick and each checkpoint with the restore's scene check.\n"
                "  --runs N           runs to play (default: as many as --total-ticks needs)\n"
                "  --total-ticks N    play runs until this many run ticks are played (split over the jobs)\n"
@@ -50,7 +51,9 @@ void usage(FILE* f) {
                "  --seed N           campaign seed: the same seed plays the same runs (default 1)\n"
                "  --guard            the scene guard test's configurations, each --runs times over\n"
                "  --list             a line for every run: its configuration and how it went\n"
-               "  --extremes         the smallest and largest value seen of every float the check bounds\n");
+               "  --extremes         the smallest and largest value seen of every float the check bounds\n"
+               "  --god              the player takes no harm (the debug override): reaches what the rules\n"
+               "                     allow where the bot would have fallen, such as bosses at NEW GAME + 99\n");
 }
 
 int number(const char* s, uint64_t* out) {
@@ -81,6 +84,10 @@ int parse(int argc, char** argv, options* o) {
     }
     if (a == "--extremes") {
       o->extremes = 1;
+      continue;
+    }
+    if (a == "--god") {
+      o->god = 1;
       continue;
     }
     uint64_t v;
@@ -143,6 +150,7 @@ void worker(const options* o, u32 job, int fd) {
     } else {
       scene_random_config(o->seed, run, o->ticks_per_run, &c);
     }
+    c.god = (u32)o->god;
     scene_result r;
     scene_extremes_clear(&run_x);
     scene_play(&c, 0, &r, &run_x);
