@@ -42,9 +42,10 @@ void scene_guard_play(u32 weapon, scene_guard_totals* sum) {
       ADD_FAILURE() << (x.checkpoint ? "the game's checkpoint was refused" : "the live run was refused")
                     << " at run tick " << x.tick << ": " << x.what << " (" << x.value << ")";
     }
-    // The run was played: the menus were walked and the run went on.
-    EXPECT_GE(r.run_ticks, 300u);
+    // The menus were walked into the run (its first checkpoint is the
+    // start's), and it was played to its end or to the player's fall.
     EXPECT_GT(r.checkpoints, 0u);
+    EXPECT_TRUE(r.run_ticks == scene_guard_ticks || r.died) << r.run_ticks << " ticks";
     EXPECT_EQ(r.restored, r.checkpoints);
     // The last checkpoint after the build was handed over goes on like the
     // live run (a player who falls before any has none).

@@ -170,10 +170,10 @@ void worker(const options* o, u32 job, int fd) {
     }
     if (o->list) {
       std::snprintf(line, sizeof line,
-                    "L %u\t%u ticks, run clock %.1f s, level %u, %u checkpoints, %u pauses, %u offers taken, %u chests, "
-                    "%u NOVAs, %u origin shifts, %s\t%s\n",
-                    run, r.run_ticks, (double)r.t_end, r.max_level, r.checkpoints, r.pauses, r.taken, r.chests, r.novas,
-                    r.rebases, r.died ? "fell" : "alive", cfg);
+                    "L %u\t%u ticks, run clock %.1f s, level %u, %u checkpoints, %u pauses, %u offers taken "
+                    "(%u rerolls, %u skips, %u banishes), %u chests, %u NOVAs, %u origin shifts, %s\t%s\n",
+                    run, r.run_ticks, (double)r.t_end, r.max_level, r.checkpoints, r.pauses, r.taken, r.rerolled,
+                    r.skipped, r.banished, r.chests, r.novas, r.rebases, r.died ? "fell" : "alive", cfg);
       put_line(fd, line);
     }
     std::snprintf(line, sizeof line, "R %u %u %u %u %u %d\n", run, r.run_ticks, r.checkpoints, r.restored, r.died,
