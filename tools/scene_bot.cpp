@@ -7,12 +7,14 @@
 #include <cstring>
 #include <vector>
 
-#include "game/game_flow.h"
 #include "game/enemies.h"
+#include "game/game_flow.h"
 #include "game/game_step.h"
 #include "game/loadout.h"
+#include "game/pickups.h"
 #include "game/state_hash.h"
 #include "platform/frame_types.h"
+#include "platform/raster.h"
 #include "progress/catalogue.h"
 #include "progress/meta_progress.h"
 #include "progress/run_image.h"
@@ -22,7 +24,8 @@
 enum : u32 {
   BOT_LIGHTS = 4, BOT_NIGHTS = 5, BOT_NG_MAX = 99, BOT_WEAPON_IDS = 8,
   IT_GOLD_OFFER = IT_GOLD, IT_HEAL_OFFER = IT_HEAL, PASSIVE_FIRST = IT_EMBER_HEART, PASSIVE_LAST = ITEM_LAST_REAL,
-  ENEMY_DEAD_FLAG = 1, PICKUP_CHEST_KIND = 3, LIGHT_UNLOCK_SHIFT = 21,
+  LIGHT_UNLOCK_SHIFT = 21, TITLE_CHOOSE_A_NIGHT = 1,
+  MOTE_SLOTS = 400,       // the 401st mote is the overflow mote
   LEVELUP_KEY_TICK = 20,  // keys are locked for 19 ticks after a page opens
   CHEST_KEY_TICK = 19,
   MENU_TICKS_MAX = 600,   // a menu walk that takes longer has lost its way
@@ -313,13 +316,13 @@ struct bot {
   u32 pause_wait;     // ticks to spend there
 };
 
-static u32 press(bot* b, u32 key, u32 down = 0) {
+static u32 press(bot* b, u32 key) {
   if (b->last_pressed) {  // every press is a fresh press: release first
     b->last_pressed = 0;
-    return key_word((key_mask)down, 0);
+    return key_word(0, 0);
   }
   b->last_pressed = key;
-  return key_word((key_mask)(down | key), (key_mask)key);
+  return key_word((key_mask)key, (key_mask)key);
 }
 
 // TITLE -> CHOOSE A NIGHT -> NIGHTS -> CHARSEL, as a player walks them.
@@ -327,7 +330,7 @@ static u32 menu_keys(bot* b, const game_state* g) {
   const scene_bot_config* c = b->c;
   switch (g->screen) {
     case SCREEN_TITLE:
-      if (g->title_sel != 1) return press(b, KEY_BIT_DOWN);
+      if (g->title_sel != TITLE_CHOOSE_A_NIGHT) return press(b, KEY_BIT_DOWN);
       return press(b, KEY_BIT_A);
     case SCREEN_NIGHTS:
       if (g->cs_stage < c->night) return press(b, KEY_BIT_RIGHT);
@@ -347,7 +350,7 @@ static u32 menu_keys(bot* b, const game_state* g) {
 
 // ---- The bot's play -----------------------------------------------------------------
 
-static bool live_enemy(const enemy_slot& e) { return e.type != 0 && !(e.flags & ENEMY_DEAD_FLAG); }
+static bool live_enemy(const enemy_slot& e) { return e.type != 0 && !(e.flags & EF_DEAD); }
 
 static bool in_build(const scene_bot_config* c, u32 id) {
   if (id == c->weapon) return true;
@@ -426,11 +429,11 @@ static u32 playing_keys(bot* b, const game_state* g) {
   for (const pickup& p : g->pickup) {
     if (p.kind == 0) continue;
     f32 dx = p.x - g->x, dy = p.y - g->y;
-    f32 d = dx * dx + dy * dy * (p.kind == PICKUP_CHEST_KIND ? 0.25f : 1.0f);
+    f32 d = dx * dx + dy * dy * (p.kind == PICKUP_CHEST ? 0.25f : 1.0f);
     if (d < best && d < 700.0f * 700.0f) best = d, tx = dx, ty = dy;
   }
   if (best > 1e29f)
-    for (u32 i = 0; i < 400; i++) {
+    for (u32 i = 0; i < MOTE_SLOTS; i++) {
       const mote& m = g->mote[i];
       if (m.value == 0) continue;
       f32 dx = m.x - g->x, dy = m.y - g->y;
@@ -446,7 +449,8 @@ static u32 playing_keys(bot* b, const game_state* g) {
   }
   b->heading_left--;
   f32 flee = std::sqrt(fx * fx + fy * fy);
-  f32 mx = 1.2f * std::cos(b->heading), my = 1.2f * std::sin(b->heading);
+  // The game's own sine: the same keys on x86 and armhf.
+  f32 mx = 1.2f * fast_cos(b->heading), my = 1.2f * fast_sin(b->heading);
   if (best < 1e29f) {
     f32 d = std::sqrt(best);
     mx += 0.6f * tx / (d + 1.0f);
