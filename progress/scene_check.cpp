@@ -1,7 +1,8 @@
-// Sections: helpers - the run and the player - loadout, level-up and chest -
-// enemies and their extension records - world pools - the night director -
-// effects and feedback - the special creatures' night state - the ranges of
-// the run's floats - stats, XP and levels.
+// Sections: helpers - the bounds - room for play after a restore - the run
+// and the player - loadout, level-up and chest - enemies and their extension
+// records - world pools - the night director - effects and feedback - the
+// special creatures' night state - the ranges of the run's floats - stats, XP
+// and levels.
 //
 // Each limit is the range the owning system documents for its record, or for
 // a timer or count the largest value its rules ever set: a hit-stop, slow
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "game/enemies.h"
 #include "game/floating_origin.h"
 #include "game/game_step.h"
 #include "game/level_curve.h"
@@ -93,6 +95,161 @@ static bool terminated(const u8* text, size_t size) { return std::memchr(text, 0
 
 static bool in_f(f32 v, f32 lo, f32 hi) { return v >= lo && v <= hi; }
 static bool within(i32 v, i32 limit) { return v >= -limit && v <= limit; }
+
+// ---- The bounds ------------------------------------------------------------------------
+
+// The bounds. Each is the largest value the rules can give at NEW GAME + 99,
+// with every light, every power up at its top rank (might 1.75, area 1.6,
+// projectile speed 1.7, duration 1.8, cooldown factor 0.55, amount + 4), the
+// strongest build and the longest run ("largest:" below), with room: a bound
+// that refuses a run play made loses the player's run, one a few times wider
+// costs nothing. Each is also small enough that 3,000 ticks of motion from it
+// stay far inside f32.
+// The run goes on after dawn until the player ends it; its clock must still
+// advance by the slowest step, 0.25 / 60 s, which f32 does below 2^16 s (18
+// hours of play). Largest: any run shorter than that.
+static constexpr f32 RUN_TIME_MAX = 65536.0f;
+// QUICK runs the night clock at twice the run clock. Largest: 2 t.
+static const f32 NIGHT_CLOCK_MAX = 2.0f * RUN_TIME_MAX;
+// The floating origin shifts the player back inside +-4096 px every tick;
+// twice that leaves room for the tick's own step. Largest: 4,096 + 10.
+static constexpr f32 PLAYER_POS_MAX = 2.0f * (f32)ORIGIN_SHIFT;
+// The velocity only turns toward the wanted one. Largest: the move stat's
+// 208 px/s (DRIFT 5, MOVE 2); the benchmark's path about 234 px/s.
+static constexpr f32 PLAYER_SPEED_MAX = 400.0f;
+// The player's step in a tick: the velocity and a SIPHON's or THE LOW BELL's
+// pull of 0.4 x the move stat along a unit direction (at most UNIT_MAX long).
+static constexpr f32 PLAYER_STEP_SPEED_MAX = PLAYER_SPEED_MAX + 0.4f * PLAYER_SPEED_MAX * 2.0f;
+// A chest never expires and moves with every shift: the player can walk
+// PLAYER_SPEED_MAX x RUN_TIME_MAX (2^24.6 px) away from it. Every stored
+// world point (and every mixed timer or point of an enemy) is within this.
+// Largest: 208 x 65,536 = 1.4e7 px from where the chest fell.
+static constexpr f32 WORLD_POS_MAX = 33554432.0f;
+static_assert(WORLD_POS_MAX >= PLAYER_SPEED_MAX * RUN_TIME_MAX);
+// Projectiles, embers and particles. Largest: a FIREWORK rocket at the end
+// of its 3 s fall, launched at 420 x the projectile speed (at least 1) up and
+// pulled 900 px/s^2 down: 2,700 - 420 = 2,280 px/s; particles 420 px/s.
+static const f32 MOVER_SPEED_MAX = 4096.0f;
+// An enemy's speed stat. Largest: an elite WISP at NEW GAME + 99, 150 x
+// (1 + 0.1 x 99) x 1.1 = 1,798.5 px/s (ECLIPSE, never scaled, 320).
+static constexpr f32 ENEMY_SPEED_MAX = 4096.0f;
+// Knock-back velocity. Largest: a CRIMSON ARC or ARC slash, 1.5 x SHELL's
+// 1.5 x 120 = 270 px/s (a NOVA's push 240, a BROOD's MOTHs 180); THE PALE
+// STAG keeps its unit charge direction here.
+static constexpr f32 KNOCKBACK_SPEED_MAX = 1024.0f;
+// A push or a knock-back runs this long. Largest: 0.15 s.
+static constexpr f32 KNOCKBACK_TIME_MAX = 1.0f;
+static constexpr f32 UNIT_MAX = 2.0f;  // a unit direction, with rounding
+// An enemy's velocity of the last tick. Largest: THE PALE STAG's charge at
+// NEW GAME + 99, 420 x (1 + 0.1 x 99) = 4,578 px/s, plus the separation's
+// 60 px/s: 4,638 px/s (an elite HOUND's dash 3,837). It must also hold what
+// the accepted stats make of each other in a tick: a HOUND's dash at 4.57 x
+// its speed, a boss's doubled chase, a charge along a direction of UNIT_MAX,
+// a knock-back of KNOCKBACK_SPEED_MAX for KNOCKBACK_TIME_MAX / 0.15 s.
+static constexpr f32 ENEMY_VELOCITY_MAX = 32768.0f;
+static_assert(ENEMY_VELOCITY_MAX >= 4.571429f * ENEMY_SPEED_MAX + 60.0f &&
+              ENEMY_VELOCITY_MAX >= UNIT_MAX * 420.0f * (1.0f + 0.1f * 99.0f) + 60.0f &&
+              ENEMY_VELOCITY_MAX >= KNOCKBACK_SPEED_MAX * KNOCKBACK_TIME_MAX / 0.15f + 60.0f);
+// Above the strongest hit. Largest: an enemy shockwave, 40 x the night's
+// hit-point factor, 40 x (1 + 0.09 x 2,184) = 7,904 at the end of the
+// longest QUICK night 2; a weapon hit at most 80 x 1.75 = 140 (FIREWORK),
+// a contact at most 40 (an elite COLOSSUS).
+static const f32 HIT_MAX = 100000.0f;
+// A weapon's damage dealt only grows, by what the hits take from live
+// enemies. Largest: well below 1e15 over the longest run; at 1e18 a hit no
+// longer changes the f32 sum, so it cannot grow past this.
+static const f32 DAMAGE_DEALT_MAX = 1e18f;
+// Above every enemy's life. Largest: the ECLIPSE's 655,350 and the bosses'
+// 650 x level x (1 + 0.5 x 99); an elite's 40 x level x 3.1 x 50.5; at any
+// reachable level far below this.
+static const f32 ENEMY_HP_MAX = 1e12f;
+// Above the largest ring or wave, the dawn wave's 600 px, and every body,
+// part, weapon reach or strike. Largest: 600 (bodies 30 x 1.8 x 1.35,
+// SUPERNOVA's follow-up 96 x 1.6 = 153.6).
+static const f32 RADIUS_MAX = 1024.0f;
+// Knock-back strength of a shot. Largest: 1.5 x SHELL's 1.5 = 2.25.
+static const f32 KNOCKBACK_MAX = 16.0f;
+// Seconds of a countdown that stops at 0 or is reset when it reaches it: a
+// volley timer or a projectile's life passes 0 by at most one tick. Largest:
+// 1/60 s.
+static const f32 COUNTDOWN_LAG = 2.0f;
+// A weapon's cooldown timer. Largest: STARFALL's 4.5 s at a cooldown factor
+// of 1 (a timer restarts at the cooldown or below it). Below 0 see
+// check_weapon_clocks.
+static const f32 WEAPON_COOLDOWN_MAX = 9.0f;
+// SATELLITES show for life x duration. Largest: 4 x 1.8 = 7.2 s.
+static const f32 WEAPON_PHASE_MAX = 8.0f;
+// A volley's shot interval. Largest: ARC's 0.12 s.
+static const f32 VOLLEY_INTERVAL_MAX = 0.12f;
+// A projectile's life. Largest: KALEIDOSCOPE's 6 s x duration 1.8 = 10.8 s.
+static const f32 PROJECTILE_LIFE_MAX = 16.0f;
+// Re-hit timers. Largest: the longest re-hit, 0.4 s (a slash's 0.15 x 1.8).
+static const f32 REHIT_MAX = 1.0f;
+static const f32 MOTE_SPEED_MAX = 600.0f;     // motes and coins fly at most this fast (largest 600)
+static const f32 MOTE_POP_MAX = 0.15f;        // a mote's pop-in is held here (largest 0.15)
+static const f32 EMBER_LIFE_MAX = 4.0f;       // an ember's life at its spawn (largest 4)
+static const f32 STRIKE_DELAY_MAX = 0.25f;    // SUPERNOVA's follow-up (largest 0.25)
+static const f32 PARTICLE_LIFE_MAX = 1.2f;    // the longest burst particle: 0.5 + 0.7 s (largest 1.2)
+static const f32 POPUP_LIFE_MAX = 0.8f;       // every popup's life (largest 0.8)
+static const f32 NUMBER_AGE_MAX = 0.5f;       // a damage number is cleared at this age (largest 0.5)
+static const f32 WAVE_DUR_MAX = 0.9f;         // the death's wave in the light's colour (largest 0.9)
+static const f32 WAVE_DELAY_MAX = 12.0f;      // a boss's third wave, in ticks (largest 12)
+static const f32 INVULN_MAX = 1.0f;           // the revival's (largest 1)
+static const f32 CONTACT_IMM_MAX = 0.2f;      // every hit's (largest 0.2)
+static const f32 TRAUMA_MAX = 1.0f;           // add_trauma's cap (largest 1)
+static const f32 SHOCK_TRAUMA_MAX = 0.2f;     // the shockwaves' share of one tick (largest 0.2)
+static const f32 TRAUMA_GAP_MAX = 0.25f;      // one shake per 0.25 s of hits (largest 0.25)
+static const f32 WARP_TIME_MAX = 1.2f;        // the dawn's streak (largest 1.2)
+static const f32 WARP_SPEED_MAX = 1.6f;       // the run's star speed (largest 1.6)
+static const f32 LANTERN_WAIT_MAX = 20.0f;    // a lantern comes every 20 s (largest 20)
+static const f32 TRAIL_STEP_MAX = 1.0f;       // the tide trail samples every 0.1 s (largest 0.1)
+static const f32 ENEMY_RESIST_MAX = 1.0f;     // knock-back resistance is a share (largest 1)
+static const f32 BITE_MAX = 0.5f;             // the wait between two bites (largest 0.5)
+static const f32 HIT_FLASH_MAX = 3.0f;        // whole ticks of an enemy's hit flash (largest 3)
+// Creature timers stop counting only when their creature acts, which may
+// never happen, and a RUNNER's grows once its segments are out: any value
+// the longest run can reach. Largest: the run time, either way.
+static const f32 CREATURE_TIMER_MAX = RUN_TIME_MAX;
+static const f32 SCREEN_W = 640.0f, PLAYFIELD_H = 440.0f;
+static const f32 STAR_X_MAX = 1.3f, STAR_Y_MAX = 1.0f, STAR_Z_MAX = 1.0f;
+
+// ---- Room for play after a restore --------------------------------------------------------
+//
+// A restore accepts a value up to its bound; the run then plays on, and what
+// the restore accepted must stay within what a later restore accepts. Values
+// that only grow, and world points, which move with their owners and with
+// every shift of the floating origin, would leave their bound in a few ticks
+// from its edge: run_scene_check_played gives them the room that many ticks
+// can use. Every other bound already holds what play makes of the accepted
+// values.
+enum room_kind : u32 {
+  ROOM_NONE,
+  ROOM_CLOCK,      // grows by at most the tick's step: the upper bound moves
+  ROOM_CLOCK2,     // the night clock of QUICK, twice the step
+  ROOM_COUNTDOWN,  // falls by the tick's step with no floor: the lower bound moves
+  ROOM_WORLD,      // a world point: both bounds move
+};
+static const f32 TICK_STEP_MAX = 1.0f / 60.0f;  // dt at a slow-motion factor of 1
+// A stored point moves by at most its owner's speed, and by 4,096 px at each
+// shift of the origin, whose count the player's own step bounds.
+static const f32 WORLD_STEP_MAX = (ENEMY_VELOCITY_MAX + PLAYER_STEP_SPEED_MAX) * TICK_STEP_MAX;
+
+struct scene_room {
+  f32 clock, world;
+  i32 shifts;
+};
+static scene_room room_for(u32 ticks) {
+  scene_room r = {0.0f, 0.0f, 0};
+  if (ticks == 0) return r;
+  const f32 n = (f32)ticks;
+  r.clock = n * TICK_STEP_MAX;
+  r.world = (f32)ORIGIN_SHIFT + n * WORLD_STEP_MAX;
+  r.shifts = 1 + (i32)(n * PLAYER_STEP_SPEED_MAX * TICK_STEP_MAX / (f32)ORIGIN_SHIFT);
+  return r;
+}
+static scene_room room;  // of the check under way
+
+static bool world_in(f32 v) { return in_f(v, -WORLD_POS_MAX - room.world, WORLD_POS_MAX + room.world); }
 
 // ---- The run and the player ------------------------------------------------------
 
@@ -276,6 +433,42 @@ static const char* ext_floats_bad(const game_state* g, u32 i) {
   return nullptr;
 }
 
+static bool unit_ok(f32 v) { return v >= -UNIT_MAX && v <= UNIT_MAX; }
+
+// Fields that a type reads as a direction or a velocity, where play gives
+// them no other value: a bigger one would send the enemy (or pull the
+// player) off the world in a few ticks.
+static const char* check_enemy_directions(const enemy_slot& e) {
+  const bool moving_state = e.state != 0;
+  switch (e.type) {
+    case EN_PALE_STAG:
+      // A boss is never knocked back: its kbx, kby hold only the charge's
+      // unit direction, locked at the wind-up.
+      REQUIRE(unit_ok(e.kbx) && unit_ok(e.kby), "PALE STAG charge direction");
+      break;
+    case EN_HOUND:
+    case EN_FLICKER:
+    case EN_SIPHON:
+      // The dash, blink or pull direction, locked as a unit vector.
+      if (moving_state) REQUIRE(unit_ok(e.p0) && unit_ok(e.p1), "enemy direction");
+      // A blink reaches 64 px at most.
+      if (e.type == EN_FLICKER && e.state == 2) REQUIRE(in_f(e.aux, 0.0f, 64.0f), "FLICKER blink");
+      break;
+    case EN_WISP:
+    case EN_GNAT:
+    case EN_MOTH:
+    case EN_HARRIER:
+      // A flock's or swarm's flight velocity: at most the speed stat, or a
+      // swarm's 110 x (1 + 0.1 x 99) = 1,199 px/s.
+      if (e.type == EN_WISP || (e.flags & EF_EVENT))
+        REQUIRE(in_f(e.p0, -ENEMY_SPEED_MAX, ENEMY_SPEED_MAX) && in_f(e.p1, -ENEMY_SPEED_MAX, ENEMY_SPEED_MAX),
+                "enemy flight velocity");
+      break;
+    default: break;
+  }
+  return nullptr;
+}
+
 static const char* check_enemies(const game_state* g) {
   REQUIRE(g->alive <= ENEMY_SLOTS, "alive");
   for (u32 i = 0; i < ENEMY_SLOTS; i++) {
@@ -287,6 +480,16 @@ static const char* check_enemies(const game_state* g) {
 
     // Every record, whoever held it last, keeps its part count in range;
     // the layout's other fields are read only while the record is valid.
+    // Play sets a hit flash to 3 and lowers it by 1 while above 0; any
+    // other value would go below 0.
+    REQUIRE(e.hit_flash == std::floor(e.hit_flash), "enemy hit_flash");
+    // A hit that leaves an enemy at no life defeats it in the same call (a
+    // REVENANT rises with half its life, a stress run's boss keeps 1), and
+    // a GRAFT gives away life only down to 1: a live enemy has life left.
+    // Without it every hit would credit its weapon with negative damage.
+    REQUIRE(e.type == 0 || (e.flags & EF_DEAD) || e.hp > 0.0f, "live enemy without hp");
+    if (const char* bad = check_enemy_directions(e)) return bad;
+
     const enemy_ext& x = g->enemy_ext[i];
     REQUIRE(x.tide.part_count <= EXT_PARTS, "part_count");
     const char* bad = nullptr;
@@ -424,99 +627,28 @@ static const char* check_creatures(const game_state* g) {
 
 // ---- The ranges of the run's floats ---------------------------------------------------------
 
-// The bounds. Each is what the rules can reach, with room to spare, and small
-// enough that 3,000 ticks of motion from it stay far inside f32.
-// The run clock must still advance by the slowest step, 0.25 / 60 s, which
-// f32 adds exactly below 2^16 s (18 hours of play).
-static constexpr f32 RUN_TIME_MAX = 65536.0f;
-// QUICK runs the night clock at twice the run clock.
-static const f32 NIGHT_CLOCK_MAX = 2.0f * RUN_TIME_MAX;
-// The floating origin shifts the player back inside +-4096 px every tick;
-// twice that leaves room for the tick's own step.
-static constexpr f32 PLAYER_POS_MAX = 2.0f * (f32)ORIGIN_SHIFT;
-// The fastest move stat is 208 px/s (DRIFT 5, MOVE 2), the benchmark's path
-// about 234 px/s; the velocity only turns toward the wanted one.
-static constexpr f32 PLAYER_SPEED_MAX = 400.0f;
-// A chest never expires and moves with every shift: the player can walk
-// PLAYER_SPEED_MAX x RUN_TIME_MAX (2^24.6 px) away from it. Every stored
-// world point (and every mixed timer or point of an enemy) is within this.
-static constexpr f32 WORLD_POS_MAX = 33554432.0f;
-static_assert(WORLD_POS_MAX >= PLAYER_SPEED_MAX * RUN_TIME_MAX);
-// Twice the fastest mover, a FIREWORK rocket at the end of its 3 s fall
-// (about 2,000 px/s); dashes, charges, knock-back (at most 270 px/s) and
-// particles (at most 420 px/s) are slower.
-static const f32 MOVER_SPEED_MAX = 4096.0f;
-// Above the strongest hit: a doubled SUPERNOVA strike at the highest might
-// (2 x 65 x 1.75), and a contact at NEW GAME + 99 (25 x 50.5).
-static const f32 HIT_MAX = 10000.0f;
-// A weapon's damage dealt: HIT_MAX on every enemy slot every tick of the
-// longest run stays below this.
-static const f32 DAMAGE_DEALT_MAX = 1e18f;
-// Above every enemy's life: the ECLIPSE's 655,350 at NEW GAME + 99 is
-// 3.3e7, THE RED MOON's 650 x level stays below this at any reachable level.
-static const f32 ENEMY_HP_MAX = 1e12f;
-// Above the largest ring or wave, the dawn wave's 600 px, and every body,
-// part, weapon reach or strike (all below 300 px).
-static const f32 RADIUS_MAX = 1024.0f;
-// Knock-back strength: the largest weapon factor (1.5) times SHELL's 1.5.
-static const f32 KNOCKBACK_MAX = 16.0f;
-// Seconds of a countdown that stops at 0 or is reset when it reaches it: a
-// weapon's timer runs below 0 during a volley (12 shots x 0.12 s) at most.
-static const f32 COUNTDOWN_LAG = 2.0f;
-// A weapon's cooldown timer: STARFALL's 4.5 s at a cooldown factor of 1.
-static const f32 WEAPON_COOLDOWN_MAX = 4.5f;
-// SATELLITES show for life x duration: 4 x 1.8 s.
-static const f32 WEAPON_PHASE_MAX = 8.0f;
-// A volley's shot interval: ARC's 0.12 s.
-static const f32 VOLLEY_INTERVAL_MAX = 0.12f;
-// A projectile's life: KALEIDOSCOPE's 6 s x duration 1.8.
-static const f32 PROJECTILE_LIFE_MAX = 10.8f;
-// Re-hit timers: the longest re-hit (0.4 s) or slash (0.15 x 1.8 s).
-static const f32 REHIT_MAX = 1.0f;
-static const f32 MOTE_SPEED_MAX = 600.0f;     // motes and coins fly at most this fast
-static const f32 MOTE_POP_MAX = 0.15f;        // a mote's pop-in is held here
-static const f32 EMBER_LIFE_MAX = 4.0f;       // an ember's life at its spawn
-static const f32 STRIKE_DELAY_MAX = 0.25f;    // SUPERNOVA's follow-up
-static const f32 PARTICLE_LIFE_MAX = 1.2f;    // the longest burst particle: 0.5 + 0.7 s
-static const f32 POPUP_LIFE_MAX = 0.8f;       // every popup's life
-static const f32 NUMBER_AGE_MAX = 0.5f;       // a damage number is cleared at this age
-static const f32 WAVE_DUR_MAX = 0.9f;         // the death's wave in the light's colour
-static const f32 WAVE_DELAY_MAX = 12.0f;      // a boss's third wave, in ticks
-static const f32 INVULN_MAX = 1.0f;           // the revival's
-static const f32 CONTACT_IMM_MAX = 0.2f;      // every hit's
-static const f32 TRAUMA_MAX = 1.0f;           // add_trauma's cap
-static const f32 SHOCK_TRAUMA_MAX = 0.2f;     // the shockwaves' share of one tick
-static const f32 TRAUMA_GAP_MAX = 0.25f;      // one shake per 0.25 s of hits
-static const f32 WARP_TIME_MAX = 1.2f;        // the dawn's streak
-static const f32 WARP_SPEED_MAX = 1.6f;       // the run's star speed
-static const f32 LANTERN_WAIT_MAX = 20.0f;    // a lantern comes every 20 s
-static const f32 TRAIL_STEP_MAX = 1.0f;       // the tide trail samples every 0.1 s
-static const f32 ENEMY_RESIST_MAX = 1.0f;     // knock-back resistance is a share
-static const f32 BITE_MAX = 0.5f;             // the wait between two bites
-static const f32 HIT_FLASH_MAX = 3.0f;        // ticks of an enemy's hit flash
-static const f32 KNOCKBACK_TIME_MAX = 1.0f;   // a push or a knock-back: 0.15 s
-static const f32 UNIT_MAX = 2.0f;             // a unit direction, with rounding
-// Creature timers stop counting only when their creature acts, which may
-// never happen: any value the longest run can reach.
-static const f32 CREATURE_TIMER_MAX = RUN_TIME_MAX;
-static const f32 SCREEN_W = 640.0f, PLAYFIELD_H = 440.0f;
-static const f32 STAR_X_MAX = 1.3f, STAR_Y_MAX = 1.0f, STAR_Z_MAX = 1.0f;
-
 struct float_range {
   u32 at, count, stride;  // the first float, how many, the bytes between them
   f32 lo, hi;
   const char* what;
+  u32 grows;  // room_kind
 };
-#define ONE(field, lo, hi) {(u32)offsetof(game_state, field), 1, 0, lo, hi, #field}
-#define ROW(field, lo, hi) \
-  {(u32)offsetof(game_state, field[0]), (u32)(sizeof(game_state::field) / sizeof(f32)), sizeof(f32), lo, hi, #field}
-#define EACH(pool, field, lo, hi)                                                                          \
+#define ONE_R(field, lo, hi, grows) {(u32)offsetof(game_state, field), 1, 0, lo, hi, #field, grows}
+#define ROW_R(field, lo, hi, grows)                                                                             \
+  {(u32)offsetof(game_state, field[0]), (u32)(sizeof(game_state::field) / sizeof(f32)), sizeof(f32), lo, hi, \
+   #field, grows}
+#define EACH_R(pool, field, lo, hi, grows)                                                                 \
   {(u32)offsetof(game_state, pool[0].field), (u32)(sizeof(game_state::pool) / sizeof(game_state::pool[0])), \
-   (u32)sizeof(game_state::pool[0]), lo, hi, #pool " " #field}
+   (u32)sizeof(game_state::pool[0]), lo, hi, #pool " " #field, grows}
+#define ONE(field, lo, hi) ONE_R(field, lo, hi, ROOM_NONE)
+#define EACH(pool, field, lo, hi) EACH_R(pool, field, lo, hi, ROOM_NONE)
+#define ONE_WORLD(field) ONE_R(field, -WORLD_POS_MAX, WORLD_POS_MAX, ROOM_WORLD)
+#define ROW_WORLD(field) ROW_R(field, -WORLD_POS_MAX, WORLD_POS_MAX, ROOM_WORLD)
+#define EACH_WORLD(pool, field) EACH_R(pool, field, -WORLD_POS_MAX, WORLD_POS_MAX, ROOM_WORLD)
 
 static const float_range float_ranges[] = {
-    ONE(t, 0.0f, RUN_TIME_MAX),
-    ONE(tl, 0.0f, NIGHT_CLOCK_MAX),
+    ONE_R(t, 0.0f, RUN_TIME_MAX, ROOM_CLOCK),
+    ONE_R(tl, 0.0f, NIGHT_CLOCK_MAX, ROOM_CLOCK2),
     ONE(x, -PLAYER_POS_MAX, PLAYER_POS_MAX),
     ONE(y, -PLAYER_POS_MAX, PLAYER_POS_MAX),
     ONE(vx, -PLAYER_SPEED_MAX, PLAYER_SPEED_MAX),
@@ -526,14 +658,14 @@ static const float_range float_ranges[] = {
     ONE(xp_disp, 0.0f, 1.0f),
     ONE(invuln, 0.0f, INVULN_MAX),
     ONE(contact_imm, 0.0f, CONTACT_IMM_MAX),
-    ONE(dawn_t, 0.0f, RUN_TIME_MAX),
+    ONE_R(dawn_t, 0.0f, RUN_TIME_MAX, ROOM_CLOCK),
     ONE(shock_trauma_tick, 0.0f, SHOCK_TRAUMA_MAX),
-    ONE(t_end, 0.0f, RUN_TIME_MAX),
+    ONE_R(t_end, 0.0f, RUN_TIME_MAX, ROOM_CLOCK),
     ONE(dir_timer, 0.0f, TRICKLE_INTERVAL_MAX),
     ONE(lantern_t, 0.0f, LANTERN_WAIT_MAX),
     ONE(stasis, 0.0f, STASIS_MAX),
-    ROW(trail_x, -WORLD_POS_MAX, WORLD_POS_MAX),
-    ROW(trail_y, -WORLD_POS_MAX, WORLD_POS_MAX),
+    ROW_WORLD(trail_x),
+    ROW_WORLD(trail_y),
     ONE(scroll0_x, 0.0f, SCREEN_W),
     ONE(scroll1_x, 0.0f, SCREEN_W),
     ONE(scroll2_x, 0.0f, SCREEN_W),
@@ -549,40 +681,42 @@ static const float_range float_ranges[] = {
     ONE(warp_speed, 0.0f, WARP_SPEED_MAX),
     ONE(warp_t, 0.0f, WARP_TIME_MAX),
     ONE(warp_t0, 0.0f, WARP_TIME_MAX),
-    EACH(title_spark, x, -WORLD_POS_MAX, WORLD_POS_MAX),
-    EACH(title_spark, y, -WORLD_POS_MAX, WORLD_POS_MAX),
+    EACH_WORLD(title_spark, x),
+    EACH_WORLD(title_spark, y),
     ONE(trauma, 0.0f, TRAUMA_MAX),
     ONE(trauma_tick, 0.0f, TRAUMA_MAX),
     ONE(trauma_gap, 0.0f, TRAUMA_GAP_MAX),
 
     // Weapon slots: the timers; the stats are checked against the loadout.
-    EACH(weapon_slot, cd, -COUNTDOWN_LAG, WEAPON_COOLDOWN_MAX),
+    // The cooldown timer's lower bound follows the run clock
+    // (check_weapon_clocks); here only the longest run's.
+    EACH_R(weapon_slot, cd, -RUN_TIME_MAX - COUNTDOWN_LAG, WEAPON_COOLDOWN_MAX, ROOM_COUNTDOWN),
     EACH(weapon_slot, volley_t, -COUNTDOWN_LAG, VOLLEY_INTERVAL_MAX),
     EACH(weapon_slot, total, 0.0f, DAMAGE_DEALT_MAX),
     EACH(weapon_slot, got_t, 0.0f, RUN_TIME_MAX),
     EACH(weapon_slot, ang, 0.0f, k_two_pi),
     EACH(weapon_slot, phase_t, -COUNTDOWN_LAG, WEAPON_PHASE_MAX),
 
-    EACH(enemy_slot, x, -WORLD_POS_MAX, WORLD_POS_MAX),
-    EACH(enemy_slot, y, -WORLD_POS_MAX, WORLD_POS_MAX),
-    EACH(enemy_slot, vx, -MOVER_SPEED_MAX, MOVER_SPEED_MAX),
-    EACH(enemy_slot, vy, -MOVER_SPEED_MAX, MOVER_SPEED_MAX),
-    EACH(enemy_slot, kbx, -MOVER_SPEED_MAX, MOVER_SPEED_MAX),
-    EACH(enemy_slot, kby, -MOVER_SPEED_MAX, MOVER_SPEED_MAX),
+    EACH_WORLD(enemy_slot, x),
+    EACH_WORLD(enemy_slot, y),
+    EACH(enemy_slot, vx, -ENEMY_VELOCITY_MAX, ENEMY_VELOCITY_MAX),
+    EACH(enemy_slot, vy, -ENEMY_VELOCITY_MAX, ENEMY_VELOCITY_MAX),
+    EACH(enemy_slot, kbx, -KNOCKBACK_SPEED_MAX, KNOCKBACK_SPEED_MAX),
+    EACH(enemy_slot, kby, -KNOCKBACK_SPEED_MAX, KNOCKBACK_SPEED_MAX),
     EACH(enemy_slot, kb_t, 0.0f, KNOCKBACK_TIME_MAX),
     EACH(enemy_slot, hp, -ENEMY_HP_MAX, ENEMY_HP_MAX),
     EACH(enemy_slot, hp_max, 0.0f, ENEMY_HP_MAX),
     EACH(enemy_slot, r, 0.0f, RADIUS_MAX),
-    EACH(enemy_slot, speed, 0.0f, MOVER_SPEED_MAX),
+    EACH(enemy_slot, speed, 0.0f, ENEMY_SPEED_MAX),
     EACH(enemy_slot, contact, 0.0f, HIT_MAX),
     EACH(enemy_slot, resist, 0.0f, ENEMY_RESIST_MAX),
     EACH(enemy_slot, bite, 0.0f, BITE_MAX),
-    EACH(enemy_slot, t, 0.0f, RUN_TIME_MAX),
-    EACH(enemy_slot, p0, -WORLD_POS_MAX, WORLD_POS_MAX),
-    EACH(enemy_slot, p1, -WORLD_POS_MAX, WORLD_POS_MAX),
+    EACH_R(enemy_slot, t, 0.0f, RUN_TIME_MAX, ROOM_CLOCK),
+    EACH_WORLD(enemy_slot, p0),
+    EACH_WORLD(enemy_slot, p1),
     EACH(enemy_slot, hit_flash, 0.0f, HIT_FLASH_MAX),
-    EACH(enemy_slot, aux, -WORLD_POS_MAX, WORLD_POS_MAX),
-    EACH(enemy_slot, fuse, -WORLD_POS_MAX, WORLD_POS_MAX),
+    EACH_WORLD(enemy_slot, aux),
+    EACH_WORLD(enemy_slot, fuse),
     EACH(enemy_slot, imm[0], 0.0f, REHIT_MAX),
     EACH(enemy_slot, imm[1], 0.0f, REHIT_MAX),
     EACH(enemy_slot, imm[2], 0.0f, REHIT_MAX),
@@ -592,8 +726,8 @@ static const float_range float_ranges[] = {
 
     // Projectiles: a spark keeps its start angle and age in vx and vy, and
     // every kind keeps points, hues, ages or a healed amount in aux0..aux2.
-    EACH(projectile, x, -WORLD_POS_MAX, WORLD_POS_MAX),
-    EACH(projectile, y, -WORLD_POS_MAX, WORLD_POS_MAX),
+    EACH_WORLD(projectile, x),
+    EACH_WORLD(projectile, y),
     EACH(projectile, vx, -MOVER_SPEED_MAX, MOVER_SPEED_MAX),
     EACH(projectile, vy, -MOVER_SPEED_MAX, MOVER_SPEED_MAX),
     EACH(projectile, life, -COUNTDOWN_LAG, PROJECTILE_LIFE_MAX),
@@ -601,17 +735,17 @@ static const float_range float_ranges[] = {
     EACH(projectile, hit_r, 0.0f, RADIUS_MAX),
     EACH(projectile, kb, 0.0f, KNOCKBACK_MAX),
     EACH(projectile, rehit, 0.0f, REHIT_MAX),
-    EACH(projectile, aux0, -WORLD_POS_MAX, WORLD_POS_MAX),
-    EACH(projectile, aux1, -WORLD_POS_MAX, WORLD_POS_MAX),
-    EACH(projectile, aux2, -WORLD_POS_MAX, WORLD_POS_MAX),
+    EACH_WORLD(projectile, aux0),
+    EACH_WORLD(projectile, aux1),
+    EACH_WORLD(projectile, aux2),
 
-    EACH(mote, x, -WORLD_POS_MAX, WORLD_POS_MAX),
-    EACH(mote, y, -WORLD_POS_MAX, WORLD_POS_MAX),
+    EACH_WORLD(mote, x),
+    EACH_WORLD(mote, y),
     EACH(mote, v, 0.0f, MOTE_SPEED_MAX),
     EACH(mote, pop, 0.0f, MOTE_POP_MAX),
 
-    EACH(fx_ring, x, -WORLD_POS_MAX, WORLD_POS_MAX),
-    EACH(fx_ring, y, -WORLD_POS_MAX, WORLD_POS_MAX),
+    EACH_WORLD(fx_ring, x),
+    EACH_WORLD(fx_ring, y),
     EACH(fx_ring, r, 0.0f, RADIUS_MAX),
     EACH(fx_ring, r_prev, 0.0f, RADIUS_MAX),
     EACH(fx_ring, r_max, 0.0f, RADIUS_MAX),
@@ -619,83 +753,106 @@ static const float_range float_ranges[] = {
     EACH(fx_ring, dur, 0.0f, RING_DUR_MAX),
     EACH(fx_ring, linger, 0.0f, RING_LINGER_MAX),
     EACH(fx_ring, dmg, 0.0f, HIT_MAX),
-    EACH(ring_request, x, -WORLD_POS_MAX, WORLD_POS_MAX),
-    EACH(ring_request, y, -WORLD_POS_MAX, WORLD_POS_MAX),
+    EACH_WORLD(ring_request, x),
+    EACH_WORLD(ring_request, y),
     EACH(ring_request, r_max, 0.0f, RADIUS_MAX),
     EACH(ring_request, dur, 0.0f, RING_DUR_MAX),
     EACH(ring_request, dmg, 0.0f, HIT_MAX),
 
-    EACH(ember, x, -WORLD_POS_MAX, WORLD_POS_MAX),
-    EACH(ember, y, -WORLD_POS_MAX, WORLD_POS_MAX),
+    EACH_WORLD(ember, x),
+    EACH_WORLD(ember, y),
     EACH(ember, vx, -MOVER_SPEED_MAX, MOVER_SPEED_MAX),
     EACH(ember, vy, -MOVER_SPEED_MAX, MOVER_SPEED_MAX),
     EACH(ember, life, -COUNTDOWN_LAG, EMBER_LIFE_MAX),
-    EACH(strike, x, -WORLD_POS_MAX, WORLD_POS_MAX),
-    EACH(strike, y, -WORLD_POS_MAX, WORLD_POS_MAX),
+    EACH_WORLD(strike, x),
+    EACH_WORLD(strike, y),
     EACH(strike, t, -COUNTDOWN_LAG, STRIKE_DELAY_MAX),
     EACH(strike, r, 0.0f, RADIUS_MAX),
     EACH(strike, dmg, 0.0f, HIT_MAX),
-    EACH(shock_mark, x, -WORLD_POS_MAX, WORLD_POS_MAX),
-    EACH(shock_mark, y, -WORLD_POS_MAX, WORLD_POS_MAX),
-    EACH(pickup, x, -WORLD_POS_MAX, WORLD_POS_MAX),
-    EACH(pickup, y, -WORLD_POS_MAX, WORLD_POS_MAX),
+    EACH_WORLD(shock_mark, x),
+    EACH_WORLD(shock_mark, y),
+    EACH_WORLD(pickup, x),
+    EACH_WORLD(pickup, y),
     EACH(pickup, v, 0.0f, MOTE_SPEED_MAX),
-    EACH(pickup, age, 0.0f, RUN_TIME_MAX),
+    EACH_R(pickup, age, 0.0f, RUN_TIME_MAX, ROOM_CLOCK),
 
-    EACH(night_job, start_x, -WORLD_POS_MAX, WORLD_POS_MAX),
-    EACH(night_job, start_y, -WORLD_POS_MAX, WORLD_POS_MAX),
-    EACH(night_job, aim_x, -WORLD_POS_MAX, WORLD_POS_MAX),
-    EACH(night_job, aim_y, -WORLD_POS_MAX, WORLD_POS_MAX),
+    EACH_WORLD(night_job, start_x),
+    EACH_WORLD(night_job, start_y),
+    EACH_WORLD(night_job, aim_x),
+    EACH_WORLD(night_job, aim_y),
     EACH(night_job, timer, 0.0f, JOB_WAIT_MAX),
 
-    EACH(particle, x, -WORLD_POS_MAX, WORLD_POS_MAX),
-    EACH(particle, y, -WORLD_POS_MAX, WORLD_POS_MAX),
+    EACH_WORLD(particle, x),
+    EACH_WORLD(particle, y),
     EACH(particle, vx, -MOVER_SPEED_MAX, MOVER_SPEED_MAX),
     EACH(particle, vy, -MOVER_SPEED_MAX, MOVER_SPEED_MAX),
     EACH(particle, life, -COUNTDOWN_LAG, PARTICLE_LIFE_MAX),
     EACH(particle, life_max, 0.0f, PARTICLE_LIFE_MAX),
-    EACH(fx_wave, x, -WORLD_POS_MAX, WORLD_POS_MAX),
-    EACH(fx_wave, y, -WORLD_POS_MAX, WORLD_POS_MAX),
+    EACH_WORLD(fx_wave, x),
+    EACH_WORLD(fx_wave, y),
     EACH(fx_wave, r_from, 0.0f, RADIUS_MAX),
     EACH(fx_wave, r_to, 0.0f, RADIUS_MAX),
     EACH(fx_wave, age, 0.0f, WAVE_DUR_MAX),
     EACH(fx_wave, dur, 0.0f, WAVE_DUR_MAX),
     EACH(fx_wave, delay, 0.0f, WAVE_DELAY_MAX),
-    EACH(popup, x, -WORLD_POS_MAX, WORLD_POS_MAX),
-    EACH(popup, y, -WORLD_POS_MAX, WORLD_POS_MAX),
+    EACH_WORLD(popup, x),
+    EACH_WORLD(popup, y),
     EACH(popup, age, 0.0f, POPUP_LIFE_MAX),
     EACH(popup, life, 0.0f, POPUP_LIFE_MAX),
-    EACH(dn, x, -WORLD_POS_MAX, WORLD_POS_MAX),
-    EACH(dn, y, -WORLD_POS_MAX, WORLD_POS_MAX),
+    EACH_WORLD(dn, x),
+    EACH_WORLD(dn, y),
     EACH(dn, t, 0.0f, NUMBER_AGE_MAX),
 
-    ROW(creatures.tide_trail_x, -WORLD_POS_MAX, WORLD_POS_MAX),
-    ROW(creatures.tide_trail_y, -WORLD_POS_MAX, WORLD_POS_MAX),
+    ROW_WORLD(creatures.tide_trail_x),
+    ROW_WORLD(creatures.tide_trail_y),
     ONE(creatures.tide_trail_acc, 0.0f, TRAIL_STEP_MAX),
-    ONE(creatures.crossing_t, -CREATURE_TIMER_MAX, CROSSING_COOLDOWN_MAX),
+    ONE_R(creatures.crossing_t, -CREATURE_TIMER_MAX, CROSSING_COOLDOWN_MAX, ROOM_COUNTDOWN),
     ONE(creatures.orchard_budget, 0.0f, ENEMY_HP_MAX),
     ONE(creatures.orchard_healed, 0.0f, ENEMY_HP_MAX),
-    ONE(creatures.form_t, -CREATURE_TIMER_MAX, FORMATION_WAIT_MAX),
-    ONE(creatures.form_x, -WORLD_POS_MAX, WORLD_POS_MAX),
-    ONE(creatures.form_y, -WORLD_POS_MAX, WORLD_POS_MAX),
+    ONE_R(creatures.form_t, -CREATURE_TIMER_MAX, FORMATION_WAIT_MAX, ROOM_COUNTDOWN),
+    ONE_WORLD(creatures.form_x),
+    ONE_WORLD(creatures.form_y),
 };
 
 static const char* check_float_ranges(const game_state* g) {
   const unsigned char* base = (const unsigned char*)g;
-  for (const float_range& r : float_ranges)
+  for (const float_range& r : float_ranges) {
+    f32 lo = r.lo, hi = r.hi;
+    switch (r.grows) {
+      case ROOM_CLOCK: hi += room.clock; break;
+      case ROOM_CLOCK2: hi += 2.0f * room.clock; break;
+      case ROOM_COUNTDOWN: lo -= room.clock; break;
+      case ROOM_WORLD: lo -= room.world; hi += room.world; break;
+      default: break;
+    }
     for (u32 i = 0; i < r.count; i++) {
       f32 v;
       std::memcpy(&v, base + r.at + (size_t)i * r.stride, sizeof v);
-      REQUIRE(in_f(v, r.lo, r.hi), r.what);
+      REQUIRE(in_f(v, lo, hi), r.what);
     }
+  }
   return nullptr;
 }
 
-static bool world_point(f32 x, f32 y) {
-  return in_f(x, -WORLD_POS_MAX, WORLD_POS_MAX) && in_f(y, -WORLD_POS_MAX, WORLD_POS_MAX);
+// A cooldown timer falls by the tick's step and rises by the cooldown only
+// when a volley starts; a volley longer than the cooldown (FLARE's 10 knives
+// 0.07 s apart against 0.55 s, SUNSTREAM's 6 at 0.03 s against 0.066 s) costs
+// the difference every time, without limit. It starts at 0 when the weapon
+// comes or evolves, so it never falls further below 0 than the run time.
+// Largest below 0: 0.56 x the run time (SUNSTREAM at amount 6).
+static const char* check_weapon_clocks(const game_state* g) {
+  const f32 lowest = -(g->t + COUNTDOWN_LAG) - room.clock;
+  for (const weapon_slot& w : g->weapon_slot) REQUIRE(w.cd >= lowest, "weapon_slot cd");
+  return nullptr;
 }
 
-static bool creature_timer(f32 t) { return in_f(t, -CREATURE_TIMER_MAX, CREATURE_TIMER_MAX); }
+static bool world_point(f32 x, f32 y) { return world_in(x) && world_in(y); }
+
+// A RUNNER's segment timer keeps growing once its six segments are out;
+// the others fall without a floor until their creature acts.
+static bool creature_timer(f32 t) {
+  return in_f(t, -CREATURE_TIMER_MAX - room.clock, CREATURE_TIMER_MAX + room.clock);
+}
 
 // The extension records hold floats only while they belong to their enemy.
 static const char* check_ext_ranges(const game_state* g) {
@@ -788,7 +945,8 @@ static const char* check_levels(const game_state* g) {
           "NOVA charges or meter");
   REQUIRE(g->nova_fx_budget >= 0 && g->nova_fx_budget <= NOVA_FX_BUDGET_MAX, "nova_fx_budget");
   REQUIRE(within(g->cam_x, CAMERA_MAX) && within(g->cam_y, CAMERA_MAX), "camera");
-  REQUIRE(within(g->origin_x, ORIGIN_SHIFTS_MAX) && within(g->origin_y, ORIGIN_SHIFTS_MAX), "origin");
+  REQUIRE(within(g->origin_x, ORIGIN_SHIFTS_MAX + room.shifts) && within(g->origin_y, ORIGIN_SHIFTS_MAX + room.shifts),
+          "origin");
   REQUIRE(within(g->shake_x, SHAKE_MAX) && within(g->shake_y, SHAKE_MAX), "shake");
   // Motes hold what defeated enemies dropped; the overflow mote gathers the
   // rest, at most every drop of the run (and the 400 motes of 1 a benchmark
@@ -798,12 +956,18 @@ static const char* check_levels(const game_state* g) {
   return nullptr;
 }
 
-const char* run_scene_check(const game_state* g) {
+const char* run_scene_check_played(const game_state* g, u32 ticks) {
   static const char* (*const checks[])(const game_state*) = {
-      check_floats,  check_run,         check_loadout,     check_enemies,     check_pools, check_director,
-      check_effects, check_creatures,   check_float_ranges, check_ext_ranges, check_stats, check_levels,
+      check_floats,       check_run,           check_loadout,    check_enemies, check_pools,  check_director,
+      check_effects,      check_creatures,     check_float_ranges, check_weapon_clocks, check_ext_ranges, check_stats,
+      check_levels,
   };
+  room = room_for(ticks);
+  const char* bad = nullptr;
   for (auto check : checks)
-    if (const char* bad = check(g)) return bad;
-  return nullptr;
+    if ((bad = check(g)) != nullptr) break;
+  room = room_for(0);
+  return bad;
 }
+
+const char* run_scene_check(const game_state* g) { return run_scene_check_played(g, 0); }

@@ -12,6 +12,14 @@
 // fails.
 const char* run_scene_check(const game_state* g);
 
+// The same checks on a run that has played up to `ticks` ticks since it
+// passed run_scene_check: the values that only grow (the clocks, ages and
+// damage dealt) and the stored world points (which move with the enemies and
+// with every shift of the floating origin) get that much play's room beyond
+// their bounds, so that what a restore accepts stays accepted while it
+// plays. run_scene_check is this with 0 ticks.
+const char* run_scene_check_played(const game_state* g, u32 ticks);
+
 // nullptr when every float of the run part is finite (of the enemies'
 // extension records, those that belong to their enemy), else the name of the
 // first that is not. The first of run_scene_check's checks.

@@ -389,6 +389,39 @@ const refused_row refused_rows[] = {
      "overflow mote value"},
     {"origin shifted past the longest walk", [](game_state* g) { g->origin_x = -0x7FFFFFFF - 1; }, "origin"},
     {"NOVA charges 3", [](game_state* g) { g->charges = 3; }, "NOVA charges or meter"},
+    // Accepted once, then carried out of range by play: a hit flash is
+    // lowered by whole ticks, a live enemy's hits credit what it had left.
+    {"hit flash of half a tick", [](game_state* g) { set_enemy(g, 5, 1); g->enemy_slot[5].hit_flash = 0.5f; },
+     "enemy hit_flash"},
+    {"hit flash of 4.13e-39", [](game_state* g) { set_enemy(g, 82, 1); g->enemy_slot[82].hit_flash = 4.13e-39f; },
+     "enemy hit_flash"},
+    {"hit flash of 4 ticks", [](game_state* g) { set_enemy(g, 5, 1); g->enemy_slot[5].hit_flash = 4.0f; },
+     "enemy_slot hit_flash"},
+    {"live enemy of -1,000 hp", [](game_state* g) { set_enemy(g, 5, 1); g->enemy_slot[5].hp = -1000.0f; },
+     "live enemy without hp"},
+    {"live enemy of 0 hp", [](game_state* g) { set_enemy(g, 5, 1); g->enemy_slot[5].hp = 0.0f; },
+     "live enemy without hp"},
+    {"weapon timer further below 0 than the run time",
+     [](game_state* g) { g->weapon_slot[0].cd = -(g->t + 2.5f); }, "weapon_slot cd"},
+    {"enemy velocity past 32,768 px/s", [](game_state* g) { set_enemy(g, 5, 1); g->enemy_slot[5].vx = 40000.0f; },
+     "enemy_slot vx"},
+    {"enemy knock-back past 1,024 px/s", [](game_state* g) { set_enemy(g, 5, 1); g->enemy_slot[5].kbx = 4096.0f; },
+     "enemy_slot kbx"},
+    {"THE PALE STAG charging along a long vector",
+     [](game_state* g) {
+       set_enemy(g, 5, 22);
+       g->enemy_slot[5].flags = 4;
+       g->enemy_slot[5].state = 2;
+       g->enemy_slot[5].kbx = 100.0f;
+     },
+     "PALE STAG charge direction"},
+    {"HOUND dashing along a long vector",
+     [](game_state* g) {
+       set_enemy(g, 5, 15);
+       g->enemy_slot[5].state = 2;
+       g->enemy_slot[5].p0 = 1e6f;
+     },
+     "enemy direction"},
 };
 
 TEST(run_image, restore_refuses_a_scene_out_of_range) {

@@ -65,6 +65,45 @@ static std::string patch_seed(uint32_t k, size_t field_at, const void* bytes, ui
   return std::string(1, (char)k) + patch(field_at, bytes, len);
 }
 
+// The first checkpoint whose enemy slot is live, else 0.
+static uint32_t checkpoint_with_enemy(const std::vector<std::string>& images, uint32_t slot) {
+  static game_state g;
+  for (uint32_t k = 0; k < images.size(); k++) {
+    std::memcpy((unsigned char*)&g + GAME_RUN_PART_AT, images[k].data() + RUN_HEADER_SIZE, RUN_SCENE_SIZE);
+    const enemy_slot& e = g.enemy_slot[slot];
+    if (e.type != 0 && !(e.flags & 1u) && e.hp > 0.0f) return k;
+  }
+  return 0;
+}
+
+// Values a restore once accepted that play then carried out of what it
+// accepts: a hit flash of no whole ticks (4.13e-39 and 0.5 went below 0), a
+// live enemy without life (its hits credited negative damage), and values at
+// the edge of their bounds that play moves on: the clocks, a world point, a
+// weapon's damage dealt, a cooldown timer as far below 0 as the run time
+// allows, an enemy's velocity with a knock-back at their bounds.
+static void edge_seeds(const std::string& out, const std::vector<std::string>& images) {
+  const uint32_t k82 = checkpoint_with_enemy(images, 82), k5 = checkpoint_with_enemy(images, 5);
+  const float denormal = 4.13e-39f, half = 0.5f, no_life = -1000.0f;
+  put(out + "/run_image/hit_flash_denormal", patch_seed(k82, offsetof(game_state, enemy_slot[82].hit_flash), &denormal, 4));
+  put(out + "/run_image/hit_flash_half", patch_seed(k5, offsetof(game_state, enemy_slot[5].hit_flash), &half, 4));
+  put(out + "/run_image/enemy_without_life", patch_seed(k5, offsetof(game_state, enemy_slot[5].hp), &no_life, 4));
+  const float t = 65535.99f, tl = 131071.98f, world = 33554432.0f, total = 1e18f;
+  put(out + "/run_image/clocks_at_the_edge",
+      patch_seed(1, offsetof(game_state, t), &t, 4) + patch(offsetof(game_state, tl), &tl, 4) +
+          patch(offsetof(game_state, enemy_slot[5].t), &t, 4) + patch(offsetof(game_state, pickup[0].age), &t, 4));
+  put(out + "/run_image/world_point_at_the_edge",
+      patch_seed(k5, offsetof(game_state, enemy_slot[5].x), &world, 4) +
+          patch(offsetof(game_state, pickup[0].x), &world, 4) + patch(offsetof(game_state, weapon_slot[0].total), &total, 4));
+  const float cd = -(300.0f + 2.0f), run_t = 300.0f;
+  put(out + "/run_image/cooldown_timer_at_the_clock",
+      patch_seed(2, offsetof(game_state, t), &run_t, 4) + patch(offsetof(game_state, weapon_slot[0].cd), &cd, 4));
+  const float v = 32768.0f, kb = 1024.0f, kb_t = 1.0f;
+  put(out + "/run_image/enemy_speed_and_knock_back",
+      patch_seed(k5, offsetof(game_state, enemy_slot[5].vx), &v, 4) + patch(offsetof(game_state, enemy_slot[5].kbx), &kb, 4) +
+          patch(offsetof(game_state, enemy_slot[5].kb_t), &kb_t, 4));
+}
+
 // Every checkpoint as it is, and a few with one field at the edge of its
 // range or beyond it (vy = FLT_MAX overflowed the player's position before
 // the restore checked ranges).
@@ -87,6 +126,7 @@ static void checkpoint_seeds(const std::string& out) {
                                           patch(offsetof(game_state, vx), &vx, 4) +
                                           patch(offsetof(game_state, weapon_slot[0].cd), &cd, 4) +
                                           patch(offsetof(game_state, enemy_slot[0].vx), &enemy_vx, 4));
+  edge_seeds(out, images);
 }
 
 // last_run.rec of nights played from a few points of their clocks: the

@@ -3,7 +3,7 @@
 // The restore either refuses it, leaving the live record as it was, or the
 // run goes on for 3,000 ticks: every float of the run stays finite, the run
 // clock advances on every tick it plays, and the live run passes the checks
-// a restored scene must pass.
+// a restored scene must pass, with the room those ticks of play may use.
 //
 // Input: one byte picks the checkpoint (run_checkpoints.h); then patches of
 // {u8 length code, u24 scene offset, 1..8 bytes}, at most PATCHES_MAX.
@@ -81,8 +81,10 @@ static void require_floats_finite(uint32_t tick) {
   FUZZ_CHECK(bad == nullptr);
 }
 
+// What the restore accepted stays accepted: the values that grow with play
+// get the room of the ticks played.
 static void require_scene(uint32_t tick) {
-  const char* bad = run_scene_check(&live);
+  const char* bad = run_scene_check_played(&live, tick);
   if (bad) std::fprintf(stderr, "after %u ticks: %s\n", (unsigned)tick, bad);
   FUZZ_CHECK(bad == nullptr);
 }

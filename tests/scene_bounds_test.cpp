@@ -1,0 +1,333 @@
+// The restore's scene check against real play: runs of the strongest builds
+// at the edges of the rules are accepted at their checkpoints and continue
+// as the live run does, and what the check accepts stays accepted while the
+// run plays on.
+// Sections: the strongest builds - accepted edges - accepted stays accepted.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/enemies.h"
+#include "game/game_flow.h"
+#include "game/game_step.h"
+#include "game/loadout.h"
+#include "game/state_hash.h"
+#include "progress/input_log.h"
+#include "progress/meta_progress.h"
+#include "progress/run_image.h"
+#include "progress/run_save.h"
+#include "progress/scene_check.h"
+#include "tests/fuzz/run_checkpoints.h"
+#include "tests/run_files.h"
+
+namespace {
+
+// ---- The strongest builds ---------------------------------------------------------------
+
+// A run entered from the night page with every power up at its top rank.
+void sb_start_maxed(game_state* g, u32 seed, u32 light, u32 night, u32 ng_plus) {
+  game_init(g, "", START_NO_SAVE);
+  g->start_flags |= START_ALL_NIGHTS;
+  for (u32 i = 0; i < 18; i++) g->meta.shop[i] = meta_max_rank[i];
+  g->meta.meta_ng_plus = ng_plus;
+  start_run_from_charsel(g, seed, light, RUN_STANDARD, night);
+  g->no_save = 0;  // the pause builds its checkpoint; nothing is written
+  g->god = 1;      // on both sides of a restore; god is not saved
+  run_save_init(nullptr);
+}
+
+// Walks a square, 1 s a side, and takes the first offer of every page.
+u32 sb_square_keys(const game_state* g, u32 tick) {
+  static const u32 sides[4] = {KEY_BIT_RIGHT, KEY_BIT_DOWN, KEY_BIT_LEFT, KEY_BIT_UP};
+  if (g->rmode == RMODE_LEVELUP || g->rmode == RMODE_CHEST)
+    return tick % 10 == 0 ? key_word((key_mask)KEY_BIT_A, (key_mask)KEY_BIT_A) : 0u;
+  return key_word((key_mask)sides[(tick / 60) % 4], (key_mask)0);
+}
+
+const frame_info sb_frame = {0x5EED5EEDu, 20240101};
+
+// The checkpoint the pause builds, taken on a copy of the live run so that
+// the live run goes on unpaused; restored into a record on the title.
+std::unique_ptr<game_state> sb_pause_and_restore(const game_state* live, u32 tick, const char** refused) {
+  // A record on the title first: its start clears the image in memory.
+  auto b = std::make_unique<game_state>();
+  game_init(b.get(), "", START_NO_SAVE);
+  b->god = 1;
+  auto paused = std::make_unique<game_state>();
+  std::memcpy(paused.get(), live, sizeof *live);
+  frame_info frame = sb_frame;
+  game_step(paused.get(), &frame, key_word((key_mask)KEY_BIT_START, (key_mask)KEY_BIT_START));
+  EXPECT_EQ(paused->overlay, (u32)OVERLAY_PAUSED) << "tick " << tick;
+  EXPECT_NE(paused->io_req & IO_CHECKPOINT, 0u);
+  // The restore's own reason, had it refused.
+  static game_state scene;
+  std::memcpy((unsigned char*)&scene + GAME_RUN_PART_AT, run_image_bytes() + RUN_HEADER_SIZE, RUN_SCENE_SIZE);
+  *refused = run_scene_check(&scene);
+
+  if (run_image_restore(b.get()) != 0) return nullptr;
+  b->screen = SCREEN_RUN;
+  b->overlay = OVERLAY_NONE;
+  b->menu_hold = live->menu_hold;
+  b->menu_ign = live->menu_ign;
+  return b;
+}
+
+// The restored run and the live one step the same keys and stay equal.
+void sb_expect_continues(game_state* live, game_state* restored, u32 tick, u32 ticks) {
+  frame_info frame = sb_frame;
+  for (u32 k = 0; k < ticks; k++, tick++) {
+    game_step(live, &frame, sb_square_keys(live, tick));
+    game_step(restored, &frame, sb_square_keys(restored, tick));
+  }
+  EXPECT_EQ(bench_run_hash(restored), bench_run_hash(live));
+}
+
+// FLARE at level 8 with TWIN 2, the AMOUNT power up and PRISMA's bonus throws
+// 10 knives 0.07 s apart, a volley of 0.63 s, against a cooldown of 0.55 s
+// (CLOCKWORK 5, COOLDOWN 2): every volley leaves the cooldown timer 0.08 s
+// further below 0, about 13 % of the time played. It passed -2 s by 15.2 s,
+// which the restore used to refuse.
+TEST(scene_bounds, flare_volleys_longer_than_their_cooldown_continue) {
+  auto g = std::make_unique<game_state>();
+  sb_start_maxed(g.get(), 0xF1A5Eu, 3, 1, 0);
+  set_weapon_level(g.get(), IT_FLARE, 8);
+  set_passive_level(g.get(), IT_TWIN, 2);
+  set_passive_level(g.get(), IT_CLOCKWORK, 5);
+  const weapon_slot* flare = nullptr;
+  for (const weapon_slot& w : g->weapon_slot)
+    if (w.id == (i32)IT_FLARE) flare = &w;
+  ASSERT_NE(flare, nullptr);
+  EXPECT_EQ(flare->amount, 10u);
+  EXPECT_FLOAT_EQ(flare->interval, 0.07f);
+  EXPECT_FLOAT_EQ(flare->cooldown, 0.55f);
+
+  frame_info frame = sb_frame;
+  u32 tick = 0;
+  f32 passed_2_at = -1.0f;
+  bool checked_early = false;
+  for (; tick < 30000 && g->t < 90.0f && !HasFailure(); tick++) {
+    game_step(g.get(), &frame, sb_square_keys(g.get(), tick));
+    ASSERT_EQ(g->rmode == RMODE_DYING || g->rmode == RMODE_RESULTS, false);
+    if (passed_2_at < 0.0f && flare->cd < -2.0f) passed_2_at = g->t;
+    // The first checkpoint past -2 s is accepted and continues.
+    if (passed_2_at >= 0.0f && !checked_early && g->rmode == RMODE_PLAYING) {
+      checked_early = true;
+      const char* refused = nullptr;
+      auto b = sb_pause_and_restore(g.get(), tick, &refused);
+      ASSERT_NE(b, nullptr) << refused;
+      EXPECT_LT(b->weapon_slot[1].cd, -2.0f);
+    }
+  }
+  EXPECT_GT(passed_2_at, 10.0f);
+  EXPECT_LT(passed_2_at, 20.0f);
+  // 0.08 s every 0.63 s (0.0833 every 38 ticks at full speed) from t = 0.
+  EXPECT_LT(flare->cd, -0.12f * g->t + 1.0f);
+  EXPECT_GT(flare->cd, -0.14f * g->t - 1.0f);
+
+  const char* refused = nullptr;
+  auto b = sb_pause_and_restore(g.get(), tick, &refused);
+  ASSERT_NE(b, nullptr) << refused;
+  EXPECT_EQ(refused, nullptr);
+  sb_expect_continues(g.get(), b.get(), tick, 600);
+  // And it goes on falling, inside what the check accepts.
+  EXPECT_LT(g->weapon_slot[1].cd, -10.0f);
+  EXPECT_EQ(run_scene_check(g.get()), nullptr);
+}
+
+// THE PALE STAG charges at 420 x (1 + 0.1 n) px/s: 4,578 px/s at NEW GAME +
+// 99, which the restore used to refuse above 4,096.
+TEST(scene_bounds, pale_stag_charging_at_new_game_plus_99_continues) {
+  auto g = std::make_unique<game_state>();
+  sb_start_maxed(g.get(), 0x57A6u, 1, 1, 99);
+  g->tl = g->t = 590.0f;  // THE PALE STAG comes at 600 s
+  frame_info frame = sb_frame;
+  u32 tick = 0, charging_ticks = 0;
+  f32 fastest = 0.0f;
+  std::unique_ptr<game_state> b;
+  for (; tick < 6000 && !HasFailure() && !b;) {
+    game_step(g.get(), &frame, sb_square_keys(g.get(), tick));
+    tick++;
+    for (const enemy_slot& e : g->enemy_slot) {
+      if (e.type != EN_PALE_STAG || e.state != 2 || (e.flags & EF_DEAD) || g->rmode != RMODE_PLAYING) continue;
+      charging_ticks++;
+      const f32 v = std::sqrt(e.vx * e.vx + e.vy * e.vy);
+      if (v > fastest) fastest = v;
+      const char* bad = run_scene_check(g.get());
+      EXPECT_EQ(bad, nullptr) << "tick " << tick << ": " << bad;
+      if (charging_ticks == 20) {
+        const char* refused = nullptr;
+        b = sb_pause_and_restore(g.get(), tick, &refused);
+        ASSERT_NE(b, nullptr) << refused;
+        break;
+      }
+    }
+  }
+  ASSERT_NE(b, nullptr);
+  // 4,578 px/s along the locked direction, give or take the separation.
+  EXPECT_GT(fastest, 4578.0f - 61.0f);
+  EXPECT_LT(fastest, 4578.0f + 61.0f);
+  sb_expect_continues(g.get(), b.get(), tick, 300);
+}
+
+// ---- Accepted edges ----------------------------------------------------------------------
+
+struct sb_edge_row {
+  const char* what;
+  void (*change)(game_state* g);
+};
+
+void sb_enemy(game_state* g, u32 slot, u32 type) {
+  enemy_slot& e = g->enemy_slot[slot];
+  e.type = type;
+  e.serial = 40 + slot;
+  e.hp = e.hp_max = 10.0f;
+  e.r = 8.0f;
+}
+
+// Values the rules reach at their largest, and the edges of the bounds.
+const sb_edge_row sb_accepted_rows[] = {
+    {"cooldown timer 2 s below the run time", [](game_state* g) { g->weapon_slot[0].cd = -(g->t + 1.99f); }},
+    {"SUNSTREAM's drift over an hour", [](game_state* g) { g->t = 3600.0f; g->weapon_slot[0].cd = -0.56f * 3600.0f; }},
+    {"hit flash of 3 ticks", [](game_state* g) { sb_enemy(g, 7, 1); g->enemy_slot[7].hit_flash = 3.0f; }},
+    {"THE PALE STAG charging at NEW GAME + 99",
+     [](game_state* g) {
+       sb_enemy(g, 7, EN_PALE_STAG);
+       enemy_slot& e = g->enemy_slot[7];
+       e.flags = EF_BOSS;
+       e.state = 2;
+       e.kbx = 0.6f;
+       e.kby = -0.8f;
+       e.vx = 0.6f * 4578.0f + 60.0f;
+       e.vy = -0.8f * 4578.0f;
+       e.speed = 75.0f * 10.9f;
+     }},
+    {"an elite HOUND dashing at NEW GAME + 99",
+     [](game_state* g) {
+       sb_enemy(g, 7, EN_HOUND);
+       enemy_slot& e = g->enemy_slot[7];
+       e.flags = EF_ELITE;
+       e.state = 2;
+       e.p0 = 1.0f;
+       e.speed = 70.0f * 10.9f * 1.1f;
+       e.vx = e.speed * 4.571429f;
+     }},
+    {"an elite WISP of a flock at NEW GAME + 99",
+     [](game_state* g) {
+       sb_enemy(g, 7, EN_WISP);
+       enemy_slot& e = g->enemy_slot[7];
+       e.speed = e.p0 = e.vx = 150.0f * 10.9f * 1.1f;
+     }},
+    {"the longest run's clocks", [](game_state* g) { g->t = 65536.0f; g->tl = 65536.0f; }},
+    {"an enemy shockwave at the end of the longest QUICK night 2",
+     [](game_state* g) {
+       g->fx_ring[0] = fx_ring{};
+       g->fx_ring[0].kind = 4;
+       g->fx_ring[0].slot = -1;
+       g->fx_ring[0].hostile = 1;
+       g->fx_ring[0].dur = 0.3f;
+       g->fx_ring[0].r_max = 150.0f;
+       g->fx_ring[0].dmg = 40.0f * (1.0f + 0.09f * 2184.0f);
+     }},
+};
+
+TEST(scene_bounds, restore_accepts_the_largest_values_the_rules_give) {
+  for (const sb_edge_row& r : sb_accepted_rows) {
+    SCOPED_TRACE(r.what);
+    auto src = run_of(7, 150);
+    r.change(src.get());
+    EXPECT_EQ(run_scene_check(src.get()), nullptr) << run_scene_check(src.get());
+    auto live = std::make_unique<game_state>();
+    game_init(live.get(), nullptr, START_NO_SAVE);
+    run_image_build(src.get());
+    EXPECT_EQ(run_image_restore(live.get()), 0);
+  }
+}
+
+// ---- Accepted stays accepted ----------------------------------------------------------------
+
+// Values at the edge of what the restore accepts, on real checkpoints: the
+// run plays on, and every 500 ticks it passes the check with the room of the
+// ticks it played, as the run_image fuzz target demands.
+struct sb_played_row {
+  const char* what;
+  void (*change)(game_state* g);
+};
+
+enemy_slot* sb_first_live(game_state* g) {
+  for (enemy_slot& e : g->enemy_slot)
+    if (e.type != 0 && e.type != EN_LANTERN && !(e.flags & (EF_DEAD | EF_BOSS))) return &e;
+  return nullptr;
+}
+
+const sb_played_row sb_played_rows[] = {
+    {"the clocks at their bound",
+     [](game_state* g) {
+       g->t = 65535.99f;
+       g->tl = g->run_mode ? 2.0f * g->t : g->t;
+       for (enemy_slot& e : g->enemy_slot)
+         if (e.type != 0) e.t = 65535.99f;
+       for (pickup& p : g->pickup) p.age = 65535.99f;
+     }},
+    {"a cooldown timer as far below 0 as the clock lets it",
+     [](game_state* g) {
+       for (weapon_slot& w : g->weapon_slot)
+         if (w.id >= 0) w.cd = -(g->t + 1.99f);
+     }},
+    {"world points at their bound",
+     [](game_state* g) {
+       g->pickup[0].x = 33554432.0f;
+       g->pickup[0].y = -33554432.0f;
+       if (enemy_slot* e = sb_first_live(g)) e->x = 33554432.0f;
+     }},
+    {"an enemy's velocity and knock-back at their bounds",
+     [](game_state* g) {
+       if (enemy_slot* e = sb_first_live(g)) {
+         e->vx = 32768.0f;
+         e->kbx = 1024.0f;
+         e->kby = -1024.0f;
+         e->kb_t = 1.0f;
+         e->speed = 4096.0f;
+       }
+     }},
+    {"damage dealt at its bound", [](game_state* g) { g->weapon_slot[0].total = 1e18f; }},
+};
+
+TEST(scene_bounds, what_the_restore_accepts_stays_accepted_in_play) {
+  std::vector<std::string> images;
+  make_checkpoints(&images);
+  static game_state scene;
+  for (const sb_played_row& r : sb_played_rows) {
+    for (u32 k = 2; k < images.size(); k += 5) {
+      SCOPED_TRACE(std::string(r.what) + ", checkpoint " + std::to_string(k));
+      auto g = std::make_unique<game_state>();
+      game_init(g.get(), nullptr, START_NO_SAVE);
+      std::memcpy((unsigned char*)&scene, g.get(), sizeof scene);
+      std::memcpy((unsigned char*)&scene + GAME_RUN_PART_AT, images[k].data() + RUN_HEADER_SIZE, RUN_SCENE_SIZE);
+      run_save_header h;
+      std::memcpy(&h, images[k].data(), sizeof h);
+      scene.stage = (h.sav_packed >> 8) & 0xFF;
+      scene.ng_plus = (h.sav_packed >> 16) & 0xFF;
+      r.change(&scene);
+      ASSERT_EQ(run_scene_check(&scene), nullptr) << run_scene_check(&scene);
+      std::memcpy((unsigned char*)g.get() + GAME_RUN_PART_AT, (unsigned char*)&scene + GAME_RUN_PART_AT,
+                  RUN_SCENE_SIZE);
+      g->stage = scene.stage;
+      g->ng_plus = scene.ng_plus;
+      g->screen = SCREEN_RUN;
+      g->overlay = OVERLAY_NONE;
+      frame_info frame = sb_frame;
+      for (u32 t = 0; t < 3000 && g->screen == SCREEN_RUN; t++) {
+        game_step(g.get(), &frame, checkpoint_keys(t));
+        if ((t + 1) % 500 != 0 || g->screen != SCREEN_RUN) continue;
+        const char* bad = run_scene_check_played(g.get(), t + 1);
+        ASSERT_EQ(bad, nullptr) << "after " << t + 1 << " ticks: " << bad;
+      }
+    }
+  }
+}
+
+}  // namespace
