@@ -26,7 +26,7 @@ enum : u32 {
   SCENE_REFUSALS_MAX = 24,
   SCENE_WHAT_MAX = 48,
   SCENE_VALUE_MAX = 160,
-  SCENE_CONFIG_TEXT_MAX = 200,
+  SCENE_CONFIG_TEXT_MAX = 320,
   SCENE_CONTINUE_TICKS = 240,  // ticks the restored run is stepped beside the live one
 };
 

@@ -53,7 +53,9 @@ void usage(FILE* f) {
                "  --list             a line for every run: its configuration and how it went\n"
                "  --extremes         the smallest and largest value seen of every float the check bounds\n"
                "  --god              the player takes no harm (the debug override): reaches what the rules\n"
-               "                     allow where the bot would have fallen, such as bosses at NEW GAME + 99\n");
+               "                     allow where the bot would have fallen, such as bosses at NEW GAME + 99\n"
+               "  The exit status is 0 only when nothing was refused and every last checkpoint went on\n"
+               "  like its live run.\n");
 }
 
 int number(const char* s, uint64_t* out) {
