@@ -817,6 +817,16 @@ static const float_range float_ranges[] = {
     ONE_WORLD(creatures.form_y),
 };
 
+enum : u32 { FLOAT_RANGES = sizeof float_ranges / sizeof float_ranges[0] };
+static_assert((u32)FLOAT_RANGES <= (u32)SCENE_FLOAT_FIELDS_MAX);
+
+u32 scene_float_field_count() { return FLOAT_RANGES; }
+
+scene_float_field scene_float_field_at(u32 i) {
+  const float_range& r = float_ranges[i < FLOAT_RANGES ? i : 0];
+  return scene_float_field{r.what, r.at, r.count, r.stride};
+}
+
 static const char* check_float_ranges(const game_state* g) {
   const unsigned char* base = (const unsigned char*)g;
   for (const float_range& r : float_ranges) {

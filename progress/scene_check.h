@@ -24,3 +24,14 @@ const char* run_scene_check_played(const game_state* g, u32 ticks);
 // extension records, those that belong to their enemy), else the name of the
 // first that is not. The first of run_scene_check's checks.
 const char* run_scene_floats_bad(const game_state* g);
+
+// The floats the range table bounds, for tools that look at them: the name
+// the checks report ("enemy_slot vx"), the byte of game_state where the
+// first lies, how many there are and the bytes between them.
+enum : u32 { SCENE_FLOAT_FIELDS_MAX = 192 };
+struct scene_float_field {
+  const char* what;
+  u32 at, count, stride;
+};
+u32 scene_float_field_count();
+scene_float_field scene_float_field_at(u32 i);

@@ -16,6 +16,7 @@
 #include "platform/frame_types.h"
 #include "platform/raster.h"
 #include "progress/catalogue.h"
+#include "progress/input_log.h"
 #include "progress/meta_progress.h"
 #include "progress/run_image.h"
 #include "progress/run_save.h"
@@ -193,64 +194,18 @@ void scene_config_text(const scene_bot_config* c, char* out, size_t size) {
   put(", seed %08x, night clock from %.0f s%s", c->seed, (double)c->night_clock, c->god ? ", god" : "");
 }
 
-// Every float the scene check bounds, by the name it reports.
-struct value_field {
-  const char* what;
-  u32 at, count, stride;
-  int enemy;   // entries are enemy slots: name the type
-  int weapon;  // entries are weapon slots: name the weapon
-};
-#define SB_ONE(field) {#field, (u32)offsetof(game_state, field), 1, 0, 0, 0}
-#define SB_ROW(field) \
-  {#field, (u32)offsetof(game_state, field[0]), (u32)(sizeof(game_state::field) / sizeof(f32)), sizeof(f32), 0, 0}
-#define SB_EACH(pool, field)                                                                                \
-  {#pool " " #field, (u32)offsetof(game_state, pool[0].field),                                              \
-   (u32)(sizeof(game_state::pool) / sizeof(game_state::pool[0])), (u32)sizeof(game_state::pool[0]),          \
-   std::strcmp(#pool, "enemy_slot") == 0, std::strcmp(#pool, "weapon_slot") == 0}
+// Whether the entries of a bounded float are enemy slots (named by their
+// type) or weapon slots (named by their weapon).
+static bool in_pool(u32 at, size_t pool_at, size_t pool_size) { return at >= pool_at && at < pool_at + pool_size; }
+static bool enemy_field(const scene_float_field& f) {
+  return in_pool(f.at, offsetof(game_state, enemy_slot), sizeof(game_state::enemy_slot));
+}
+static bool weapon_field(const scene_float_field& f) {
+  return in_pool(f.at, offsetof(game_state, weapon_slot), sizeof(game_state::weapon_slot));
+}
 
-static const value_field value_fields[] = {
-    SB_ONE(t), SB_ONE(tl), SB_ONE(x), SB_ONE(y), SB_ONE(vx), SB_ONE(vy), SB_ONE(face_x), SB_ONE(face_y),
-    SB_ONE(xp_disp), SB_ONE(invuln), SB_ONE(contact_imm), SB_ONE(dawn_t), SB_ONE(shock_trauma_tick),
-    SB_ONE(t_end), SB_ONE(dir_timer), SB_ONE(lantern_t), SB_ONE(stasis), SB_ROW(trail_x), SB_ROW(trail_y),
-    SB_ONE(scroll0_x), SB_ONE(scroll1_x), SB_ONE(scroll2_x), SB_ONE(scroll0_y), SB_ONE(scroll1_y),
-    SB_ONE(scroll2_y), SB_EACH(parallax_points, x), SB_EACH(parallax_points, y), SB_EACH(warp_star, x),
-    SB_EACH(warp_star, y), SB_EACH(warp_star, z), SB_EACH(warp_star, z_prev), SB_ONE(warp_speed), SB_ONE(warp_t),
-    SB_ONE(warp_t0), SB_EACH(title_spark, x), SB_EACH(title_spark, y), SB_ONE(trauma), SB_ONE(trauma_tick),
-    SB_ONE(trauma_gap), SB_EACH(weapon_slot, cd), SB_EACH(weapon_slot, volley_t), SB_EACH(weapon_slot, total),
-    SB_EACH(weapon_slot, got_t), SB_EACH(weapon_slot, ang), SB_EACH(weapon_slot, phase_t), SB_EACH(enemy_slot, x),
-    SB_EACH(enemy_slot, y), SB_EACH(enemy_slot, vx), SB_EACH(enemy_slot, vy), SB_EACH(enemy_slot, kbx),
-    SB_EACH(enemy_slot, kby), SB_EACH(enemy_slot, kb_t), SB_EACH(enemy_slot, hp), SB_EACH(enemy_slot, hp_max),
-    SB_EACH(enemy_slot, r), SB_EACH(enemy_slot, speed), SB_EACH(enemy_slot, contact), SB_EACH(enemy_slot, resist),
-    SB_EACH(enemy_slot, bite), SB_EACH(enemy_slot, t), SB_EACH(enemy_slot, p0), SB_EACH(enemy_slot, p1),
-    SB_EACH(enemy_slot, hit_flash), SB_EACH(enemy_slot, aux), SB_EACH(enemy_slot, fuse),
-    SB_EACH(enemy_slot, imm[0]), SB_EACH(enemy_slot, imm[1]), SB_EACH(enemy_slot, imm[2]),
-    SB_EACH(enemy_slot, imm[3]), SB_EACH(enemy_slot, imm[4]), SB_EACH(enemy_slot, imm[5]), SB_EACH(projectile, x),
-    SB_EACH(projectile, y), SB_EACH(projectile, vx), SB_EACH(projectile, vy), SB_EACH(projectile, life),
-    SB_EACH(projectile, dmg), SB_EACH(projectile, hit_r), SB_EACH(projectile, kb), SB_EACH(projectile, rehit),
-    SB_EACH(projectile, aux0), SB_EACH(projectile, aux1), SB_EACH(projectile, aux2), SB_EACH(mote, x),
-    SB_EACH(mote, y), SB_EACH(mote, v), SB_EACH(mote, pop), SB_EACH(fx_ring, x), SB_EACH(fx_ring, y),
-    SB_EACH(fx_ring, r), SB_EACH(fx_ring, r_prev), SB_EACH(fx_ring, r_max), SB_EACH(fx_ring, t),
-    SB_EACH(fx_ring, dur), SB_EACH(fx_ring, linger), SB_EACH(fx_ring, dmg), SB_EACH(ring_request, x),
-    SB_EACH(ring_request, y), SB_EACH(ring_request, r_max), SB_EACH(ring_request, dur), SB_EACH(ring_request, dmg),
-    SB_EACH(ember, x), SB_EACH(ember, y), SB_EACH(ember, vx), SB_EACH(ember, vy), SB_EACH(ember, life),
-    SB_EACH(strike, x), SB_EACH(strike, y), SB_EACH(strike, t), SB_EACH(strike, r), SB_EACH(strike, dmg),
-    SB_EACH(shock_mark, x), SB_EACH(shock_mark, y), SB_EACH(pickup, x), SB_EACH(pickup, y), SB_EACH(pickup, v),
-    SB_EACH(pickup, age), SB_EACH(night_job, start_x), SB_EACH(night_job, start_y), SB_EACH(night_job, aim_x),
-    SB_EACH(night_job, aim_y), SB_EACH(night_job, timer), SB_EACH(particle, x), SB_EACH(particle, y),
-    SB_EACH(particle, vx), SB_EACH(particle, vy), SB_EACH(particle, life), SB_EACH(particle, life_max),
-    SB_EACH(fx_wave, x), SB_EACH(fx_wave, y), SB_EACH(fx_wave, r_from), SB_EACH(fx_wave, r_to),
-    SB_EACH(fx_wave, age), SB_EACH(fx_wave, dur), SB_EACH(fx_wave, delay), SB_EACH(popup, x), SB_EACH(popup, y),
-    SB_EACH(popup, age), SB_EACH(popup, life), SB_EACH(dn, x), SB_EACH(dn, y), SB_EACH(dn, t),
-    SB_ROW(creatures.tide_trail_x), SB_ROW(creatures.tide_trail_y), SB_ONE(creatures.tide_trail_acc),
-    SB_ONE(creatures.crossing_t), SB_ONE(creatures.orchard_budget), SB_ONE(creatures.orchard_healed),
-    SB_ONE(creatures.form_t), SB_ONE(creatures.form_x), SB_ONE(creatures.form_y),
-};
-
-enum : u32 { VALUE_FIELDS = sizeof value_fields / sizeof value_fields[0] };
-static_assert((u32)VALUE_FIELDS <= (u32)SCENE_FIELDS_MAX);
-
-u32 scene_value_field_count() { return VALUE_FIELDS; }
-const char* scene_value_field_name(u32 i) { return i < VALUE_FIELDS ? value_fields[i].what : "?"; }
+u32 scene_value_field_count() { return scene_float_field_count(); }
+const char* scene_value_field_name(u32 i) { return i < scene_float_field_count() ? scene_float_field_at(i).what : "?"; }
 
 void scene_extremes_clear(scene_extremes* x) {
   std::memset(x, 0, sizeof *x);
@@ -259,14 +214,15 @@ void scene_extremes_clear(scene_extremes* x) {
 
 static void track_extremes(const game_state* g, scene_extremes* x) {
   const unsigned char* base = (const unsigned char*)g;
-  for (u32 k = 0; k < VALUE_FIELDS; k++) {
-    const value_field& f = value_fields[k];
+  for (u32 k = 0; k < scene_float_field_count(); k++) {
+    const scene_float_field f = scene_float_field_at(k);
+    const bool enemy = enemy_field(f), weapon = weapon_field(f);
     for (u32 i = 0; i < f.count; i++) {
       f32 v;
       std::memcpy(&v, base + f.at + (size_t)i * f.stride, sizeof v);
       if (v < x->lo[k] || v > x->hi[k]) {
-        u32 type = f.enemy ? g->enemy_slot[i].type : f.weapon ? (u32)(g->weapon_slot[i].id + 1) : 0u;
-        if (f.weapon && g->weapon_slot[i].evolved) type += 8;
+        u32 type = enemy ? g->enemy_slot[i].type : weapon ? (u32)(g->weapon_slot[i].id + 1) : 0u;
+        if (weapon && g->weapon_slot[i].evolved) type += 8;
         if (v < x->lo[k]) x->lo[k] = v, x->lo_type[k] = type, x->lo_t[k] = g->t;
         if (v > x->hi[k]) x->hi[k] = v, x->hi_type[k] = type, x->hi_t[k] = g->t;
       }
@@ -276,7 +232,8 @@ static void track_extremes(const game_state* g, scene_extremes* x) {
 
 void scene_value_text(const game_state* g, const char* what, char* out, size_t size) {
   out[0] = 0;
-  for (const value_field& f : value_fields) {
+  for (u32 k = 0; k < scene_float_field_count(); k++) {
+    const scene_float_field f = scene_float_field_at(k);
     if (std::strcmp(f.what, what) != 0) continue;
     const unsigned char* base = (const unsigned char*)g;
     f32 lo = 0, hi = 0;
@@ -289,10 +246,10 @@ void scene_value_text(const game_state* g, const char* what, char* out, size_t s
     }
     if (f.count == 1) {
       std::snprintf(out, size, "%s = %.9g", what, (double)lo);
-    } else if (f.enemy) {
+    } else if (enemy_field(f)) {
       std::snprintf(out, size, "%s: min %.9g at [%u] type %u, max %.9g at [%u] type %u", what, (double)lo, lo_i,
                     g->enemy_slot[lo_i].type, (double)hi, hi_i, g->enemy_slot[hi_i].type);
-    } else if (f.weapon) {
+    } else if (weapon_field(f)) {
       std::snprintf(out, size, "%s: min %.9g at [%u] %s, max %.9g at [%u] %s", what, (double)lo, lo_i,
                     weapon_slot_name(&g->weapon_slot[lo_i]), (double)hi, hi_i, weapon_slot_name(&g->weapon_slot[hi_i]));
     } else {
@@ -698,12 +655,10 @@ void scene_play(const scene_bot_config* c, int stop_at_refusal, scene_result* ou
   out->novas = g->novas;
   out->rebases = g->rebases;
   if (have_checkpoint) {
-    u32 size = 0;
-    // The image size is in the kept copy's header: 167,092 + 6 x spans.
-    u32 spans;
-    std::memcpy(&spans, saved_image + 28, sizeof spans);
-    size = RUN_SPANS_AT + 6u * spans;
-    run_save.size = size;
+    // The kept image's size follows from its span count.
+    run_save_header h;
+    std::memcpy(&h, saved_image, sizeof h);
+    run_save.size = RUN_SPANS_AT + INPUT_SPAN_BYTES * h.sav_rec_runs;
     run_continue_check(c, &b, keys_since, out);
   }
 }

@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "game/game_state.h"
+#include "progress/scene_check.h"
 
 enum : u32 {
   SCENE_BOT_PASSIVES = 6,
@@ -97,7 +98,7 @@ void scene_set_tick_hook(scene_tick_hook hook, void* ctx);
 // otherwise records it and plays on.
 // The smallest and largest value seen of every float the scene check bounds
 // (by the names scene_value_field_name gives), over every live tick.
-enum : u32 { SCENE_FIELDS_MAX = 192 };
+enum : u32 { SCENE_FIELDS_MAX = SCENE_FLOAT_FIELDS_MAX };
 struct scene_extremes {
   f32 lo[SCENE_FIELDS_MAX], hi[SCENE_FIELDS_MAX];
   u32 lo_type[SCENE_FIELDS_MAX], hi_type[SCENE_FIELDS_MAX];  // enemy type or weapon slot id + 1; 0 none
