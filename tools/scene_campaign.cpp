@@ -76,22 +76,14 @@ int parse(int argc, char** argv, options* o) {
       usage(stdout);
       std::exit(0);
     }
-    if (a == "--guard") {
-      o->guard = 1;
-      continue;
-    }
-    if (a == "--list") {
-      o->list = 1;
-      continue;
-    }
-    if (a == "--extremes") {
-      o->extremes = 1;
-      continue;
-    }
-    if (a == "--god") {
-      o->god = 1;
-      continue;
-    }
+    const struct {
+      const char* name;
+      int* flag;
+    } flags[] = {{"--guard", &o->guard}, {"--list", &o->list}, {"--extremes", &o->extremes}, {"--god", &o->god}};
+    bool was_flag = false;
+    for (const auto& f : flags)
+      if (a == f.name) *f.flag = 1, was_flag = true;
+    if (was_flag) continue;
     uint64_t v;
     if (i + 1 >= argc || number(argv[i + 1], &v) != 0) {
       std::fprintf(stderr, "kv_scene_campaign: %s needs a number\n", argv[i]);
