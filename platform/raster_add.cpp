@@ -641,25 +641,24 @@ static inline i32 ring_steps(f32 radius, f32 steps_per_px) {
   return want >= (f32)RING_MAX_STEPS ? RING_MAX_STEPS : (want > (f32)RING_MIN_STEPS ? (i32)want : RING_MIN_STEPS);
 }
 
-// Layers either side of the middle one: a thickness above 15 acts as 15,
-// below 1 as 1.
-static inline i32 ring_half(i32 thickness) {
+i32 ring_half(i32 thickness) {
   if (thickness > 15) thickness = 15;
   if (thickness < 1) thickness = 1;
   return thickness >> 1;
 }
 
+static inline u32 ring_charge(i32 half, i32 steps) { return (u32)(2 * half + 1) * (u32)steps; }
+
 u32 ring_ops(i32 thickness, f32 cx, f32 cy, f32 radius, f32 k, f32 steps_per_px) {
   if (!ring_draws(cx, cy, radius, k, steps_per_px)) return 0;
-  return (u32)(2 * ring_half(thickness) + 1) * (u32)ring_steps(radius, steps_per_px);
+  return ring_charge(ring_half(thickness), ring_steps(radius, steps_per_px));
 }
 
 void ring_kernel(u32 colour, i32 thickness, f32 cx, f32 cy, f32 radius, f32 k, f32 steps_per_px) {
-  u32 ops = ring_ops(thickness, cx, cy, radius, k, steps_per_px);
-  if (ops == 0) return;  // nothing to draw
-  raster_ops += ops;
-  i32 steps = ring_steps(radius, steps_per_px);
-  i32 half = ring_half(thickness), denom = half + 1;
+  if (!ring_draws(cx, cy, radius, k, steps_per_px)) return;
+  const i32 steps = ring_steps(radius, steps_per_px);
+  const i32 half = ring_half(thickness), denom = half + 1;
+  raster_ops += ring_charge(half, steps);
   u32 layer_colour[8];
   for (i32 j = 0; j <= half; ++j)
     layer_colour[j] = raster_scaled_colour(colour, (1.0f - (f32)j / (f32)denom) * k);

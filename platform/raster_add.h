@@ -74,6 +74,9 @@ void ring_kernel(u32 colour, i32 thickness, f32 cx, f32 cy, f32 radius, f32 inte
                  f32 steps_per_px);
 // The steps per pixel of radius of ring and of ring_fine.
 constexpr f32 RING_STEPS_PER_PX = 2.2f, RING_FINE_STEPS_PER_PX = 3.2f;
+// Layers a ring draws either side of its middle one: a thickness above 15
+// acts as 15, below 1 as 1.
+i32 ring_half(i32 thickness);
 // What ring_kernel adds to raster_ops for these arguments: layers x steps, or
 // 0 when it draws nothing. Whoever leaves out a ring it knows cannot reach
 // the screen charges this instead, so a frame's ops do not depend on it.

@@ -12,12 +12,8 @@ namespace {
 // circle may land that much beyond it, besides their own size and rounding.
 constexpr double ORBIT_SLACK_PX = 2.0, ORBIT_SLACK_PER_PX = 1.0e-5;
 
-// Ring layers reach thickness / 2 either side of the radius; ring_kernel
-// draws at most 15.
-f32 ring_margin(i32 thickness) {
-  i32 t = thickness < 1 ? 1 : (thickness > 15 ? 15 : thickness);
-  return (f32)(t >> 1);
-}
+// Ring layers reach this far either side of the radius.
+f32 ring_margin(i32 thickness) { return (f32)ring_half(thickness); }
 
 }  // namespace
 
