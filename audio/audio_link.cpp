@@ -204,7 +204,7 @@ void audio_link_start(audio_link_state* link, const char* dir, const char* id) {
 
 // The records of one read of the status pipe. As large as what an ended
 // helper can have left, so that is taken in one read, not one per record.
-static unsigned char record_block[RECORDS_AFTER_EXIT * sizeof(status_record)];
+static status_record record_block[RECORDS_AFTER_EXIT];
 
 // A stream out of step cannot be trusted again: it is not read further.
 static void give_up_stream(audio_link_state* link) {
@@ -241,18 +241,14 @@ static int take_record(audio_link_state* link, const status_record* r, double no
 // a pipe delivers whole; a read that ends inside a record means a stream out
 // of step, and its whole records before that are still taken.
 static void read_records(audio_link_state* link, u32 limit) {
-  const u32 per_read = sizeof record_block / sizeof(status_record);
   while (limit > 0 && link->status_fd >= 0) {
-    u32 want = limit < per_read ? limit : per_read;
+    u32 want = limit < (u32)RECORDS_AFTER_EXIT ? limit : (u32)RECORDS_AFTER_EXIT;
     ssize_t n = fd_read(link->status_fd, record_block, (size_t)want * sizeof(status_record));
     if (n < 1) return;
     double now = monotonic_seconds();
     u32 whole = (u32)((size_t)n / sizeof(status_record));
-    for (u32 i = 0; i < whole; i++) {
-      status_record r;
-      std::memcpy(&r, record_block + (size_t)i * sizeof r, sizeof r);
-      if (!take_record(link, &r, now)) return;
-    }
+    for (u32 i = 0; i < whole; i++)
+      if (!take_record(link, &record_block[i], now)) return;
     if ((size_t)n % sizeof(status_record) != 0) {
       give_up_stream(link);
       return;

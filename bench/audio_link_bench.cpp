@@ -1,8 +1,9 @@
 // What the game's side of the helper link costs when a helper ends with its
 // status pipe full: 4096 records (64 KiB) wait, the last a failure, and the
 // link reads them all before it judges the exit. The drain is timed through
-// audio_link_stop, which reads what an ended helper left exactly as the poll
-// that reaps it does. The counter reads is the read calls one drain makes.
+// audio_link_stop, which reads what an ended helper left in blocks as the
+// poll that reaps it does (that poll first reads its own 32). The counter
+// reads is the read calls one drain makes.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>

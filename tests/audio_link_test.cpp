@@ -462,7 +462,8 @@ enum : u32 {
   ALINK_RECORD = sizeof(status_record),
   ALINK_FULL_PIPE = 65536,
   ALINK_FULL_RECORDS = ALINK_FULL_PIPE / ALINK_RECORD,
-  // One read per 64 KiB block, and one that finds the pipe empty.
+  // The poll's own read of its 32, then one read per 64 KiB block of what
+  // the ended helper left, and one that finds the pipe empty.
   ALINK_DRAIN_READS = 2 + ALINK_FULL_RECORDS * ALINK_RECORD / 65536,
   // Bytes read past a stream given up are not looked at: it is closed.
   ALINK_ANY_BYTES = 0xFFFFFFFFu,
