@@ -22,6 +22,8 @@
 #include "game/game_step.h"
 #include "game/level_curve.h"
 #include "game/loadout.h"
+#include "game/nights.h"
+#include "game/root_creatures.h"
 #include "progress/meta_progress.h"
 
 #define REQUIRE(cond, what) \
@@ -40,7 +42,7 @@ enum : u32 {
   RUNNER_SEGMENTS = 6, ROOT_PHASE_LAST = 5, KNOT_PHASE_LAST = 2, EXT_PARTS = 8, PART_FLAGS = 15,
   PROJECTILE_KIND_LAST = 6, MOTES = 400, MOTE_FLYING_LAST = 2, RING_KIND_LAST = 6, RING_WAVES = 16,
   RING_QUEUE = 16, PICKUP_KIND_LAST = 8, PICKUP_CHEST = 3, PICKUP_FLYING_LAST = 2,
-  NIGHT_ROWS = 23, NIGHT_JOBS = 4, JOB_KIND_FIRST = 1, JOB_KIND_LAST = 9, JOB_RING = 3, SIDE_LAST = 3,
+  NIGHT_ROWS = 23, JOB_KIND_FIRST = 1, JOB_KIND_LAST = 9, JOB_RING = 3, SIDE_LAST = 3,
   BACKDROP_LAST = 3, SPAWN_CAP = 300,
   PARTICLES = 400, DAMAGE_NUMBERS = 48, DN_KIND_LAST = 3, DN_VALUE_MAX = 999999, BANNER_QUEUE = 4,
   TRAIL_POINTS = 12, TIDE_TRAIL = 128, FORMATION_LAST = 2, FORMATION_EXTRA = 2, FORMATION_COUNT_MAX = 14,
@@ -149,12 +151,16 @@ static constexpr f32 UNIT_MAX = 2.0f;  // a unit direction, with rounding
 // the accepted stats make of each other in a tick: a HOUND's dash at 4.57 x
 // its speed, a boss's doubled chase, a charge along a direction of UNIT_MAX,
 // a knock-back of KNOCKBACK_SPEED_MAX for KNOCKBACK_TIME_MAX / 0.15 s.
-static constexpr f32 ENEMY_VELOCITY_MAX = 32768.0f;
-static_assert(ENEMY_VELOCITY_MAX >= 4.571429f * ENEMY_SPEED_MAX + 60.0f &&
+static constexpr f32 ENEMY_VELOCITY_MAX = 65536.0f;
+static_assert(ENEMY_VELOCITY_MAX >= UNIT_MAX * 4.571429f * ENEMY_SPEED_MAX + 60.0f &&
               ENEMY_VELOCITY_MAX >= UNIT_MAX * 420.0f * (1.0f + 0.1f * 99.0f) + 60.0f &&
               ENEMY_VELOCITY_MAX >= KNOCKBACK_SPEED_MAX * KNOCKBACK_TIME_MAX / 0.15f + 60.0f);
+// A particle: a defeated enemy's burst flies on with 0.3 x its velocity
+// besides its own spread. Largest: 0.3 x 4,638 + 140 = 1,532 px/s (other
+// bursts 420).
+static const f32 PARTICLE_SPEED_MAX = 0.3f * ENEMY_VELOCITY_MAX + MOVER_SPEED_MAX;
 // Above the strongest hit. Largest: an enemy shockwave, 40 x the night's
-// hit-point factor, 40 x (1 + 0.09 x 2,184) = 7,904 at the end of the
+// hit-point factor, 40 x (1 + 0.09 x 2,184) = 7,902 at the end of the
 // longest QUICK night 2; a weapon hit at most 80 x 1.75 = 140 (FIREWORK),
 // a contact at most 40 (an elite COLOSSUS).
 static const f32 HIT_MAX = 100000.0f;
@@ -163,15 +169,19 @@ static const f32 HIT_MAX = 100000.0f;
 // longer changes the f32 sum, so it cannot grow past this.
 static const f32 DAMAGE_DEALT_MAX = 1e18f;
 // Above every enemy's life. Largest: the ECLIPSE's 655,350 and the bosses'
-// 650 x level x (1 + 0.5 x 99); an elite's 40 x level x 3.1 x 50.5; at any
+// 700 x level x (1 + 0.5 x 99) (THE HOLLOW KING); an elite's 40 x level x 3.1 x 50.5; at any
 // reachable level far below this.
 static const f32 ENEMY_HP_MAX = 1e12f;
 // Above the largest ring or wave, the dawn wave's 600 px, and every body,
-// part, weapon reach or strike. Largest: 600 (bodies 30 x 1.8 x 1.35,
-// SUPERNOVA's follow-up 96 x 1.6 = 153.6).
+// part, weapon reach or strike. Largest: 600 (a CRIMSON ARC's reach 1.3 x
+// 112 x 1.6 = 233, SUPERNOVA's follow-up 96 x 1.6 = 153.6).
 static const f32 RADIUS_MAX = 1024.0f;
-// Knock-back strength of a shot. Largest: 1.5 x SHELL's 1.5 = 2.25.
-static const f32 KNOCKBACK_MAX = 16.0f;
+static const f32 ROOT_GROWTH_R = 1.35f, ROOT_GROWTH_HP = 1.25f;  // a fed GULLET's growth
+// Knock-back strength of a shot; a hit pushes at strength x 120 px/s along a
+// unit direction, which must stay within KNOCKBACK_SPEED_MAX. Largest: 1.5 x
+// SHELL's 1.5 = 2.25.
+static constexpr f32 KNOCKBACK_MAX = 4.0f;
+static_assert(KNOCKBACK_MAX * 120.0f * UNIT_MAX <= KNOCKBACK_SPEED_MAX);
 // Seconds of a countdown that stops at 0 or is reset when it reaches it: a
 // volley timer or a projectile's life passes 0 by at most one tick. Largest:
 // 1/60 s.
@@ -186,8 +196,12 @@ static const f32 WEAPON_PHASE_MAX = 8.0f;
 static const f32 VOLLEY_INTERVAL_MAX = 0.12f;
 // A projectile's life. Largest: KALEIDOSCOPE's 6 s x duration 1.8 = 10.8 s.
 static const f32 PROJECTILE_LIFE_MAX = 16.0f;
-// Re-hit timers. Largest: the longest re-hit, 0.4 s (a slash's 0.15 x 1.8).
+// A shot's re-hit wait. Largest: SATELLITES' 0.4 s.
 static const f32 REHIT_MAX = 1.0f;
+// An enemy's re-hit timer takes a shot's re-hit wait, or a slash's remaining
+// life (a slash hits each enemy once). Largest: 0.4 s; a slash lives 0.15 x
+// 1.8 = 0.27 s.
+static const f32 IMMUNE_MAX = PROJECTILE_LIFE_MAX;
 static const f32 MOTE_SPEED_MAX = 600.0f;     // motes and coins fly at most this fast (largest 600)
 static const f32 MOTE_POP_MAX = 0.15f;        // a mote's pop-in is held here (largest 0.15)
 static const f32 EMBER_LIFE_MAX = 4.0f;       // an ember's life at its spawn (largest 4)
@@ -231,21 +245,26 @@ enum room_kind : u32 {
   ROOM_CLOCK2,     // the night clock of QUICK, twice the step
   ROOM_COUNTDOWN,  // falls by the tick's step with no floor: the lower bound moves
   ROOM_WORLD,      // a world point: both bounds move
+  ROOM_FALL,       // a rocket's fall speed, or a spark's age: rises while the shot lives
 };
 static const f32 TICK_STEP_MAX = 1.0f / 60.0f;  // dt at a slow-motion factor of 1
 // A stored point moves by at most its owner's speed, and by 4,096 px at each
 // shift of the origin, whose count the player's own step bounds.
 static const f32 WORLD_STEP_MAX = (ENEMY_VELOCITY_MAX + PLAYER_STEP_SPEED_MAX) * TICK_STEP_MAX;
 
+// A FIREWORK rocket falls faster by 900 px/s every second of its life.
+static const f32 ROCKET_PULL = 900.0f;
+
 struct scene_room {
-  f32 clock, world;
+  f32 clock, world, fall;
   i32 shifts;
 };
 static scene_room room_for(u32 ticks) {
-  scene_room r = {0.0f, 0.0f, 0};
+  scene_room r = {0.0f, 0.0f, 0.0f, 0};
   if (ticks == 0) return r;
   const f32 n = (f32)ticks;
   r.clock = n * TICK_STEP_MAX;
+  r.fall = (r.clock < PROJECTILE_LIFE_MAX ? r.clock : PROJECTILE_LIFE_MAX) * ROCKET_PULL;
   r.world = (f32)ORIGIN_SHIFT + n * WORLD_STEP_MAX;
   r.shifts = 1 + (i32)(n * PLAYER_STEP_SPEED_MAX * TICK_STEP_MAX / (f32)ORIGIN_SHIFT);
   return r;
@@ -461,8 +480,9 @@ static const char* check_enemy_directions(const enemy_slot& e) {
     case EN_GNAT:
     case EN_MOTH:
     case EN_HARRIER:
+    case EN_RILL:
       // A flock's or swarm's flight velocity: at most the speed stat, or a
-      // swarm's 110 x (1 + 0.1 x 99) = 1,199 px/s.
+      // swarm's 110 x (1 + 0.1 x 99) = 1,199 px/s (a RILL's 1,090).
       if (e.type == EN_WISP || (e.flags & EF_EVENT))
         REQUIRE(in_f(e.p0, -ENEMY_SPEED_MAX, ENEMY_SPEED_MAX) && in_f(e.p1, -ENEMY_SPEED_MAX, ENEMY_SPEED_MAX),
                 "enemy flight velocity");
@@ -481,8 +501,6 @@ static const char* check_enemies(const game_state* g) {
     REQUIRE(e.state <= enemy_state_last[e.type], "enemy state");
     REQUIRE(e.type == 0 || e.serial != 0, "enemy serial");
 
-    // Every record, whoever held it last, keeps its part count in range;
-    // the layout's other fields are read only while the record is valid.
     // Play sets a hit flash to 3 and lowers it by 1 while above 0; any
     // other value would go below 0.
     REQUIRE(e.hit_flash == std::floor(e.hit_flash), "enemy hit_flash");
@@ -490,14 +508,20 @@ static const char* check_enemies(const game_state* g) {
     // REVENANT rises with half its life, a stress run's boss keeps 1), and
     // a GRAFT gives away life only down to 1: a live enemy has life left.
     // Without it every hit would credit its weapon with negative damage.
-    REQUIRE(e.type == 0 || (e.flags & EF_DEAD) || e.hp > 0.0f, "live enemy without hp");
+    // A REVENANT rises with half its hp_max.
+    REQUIRE(e.type == 0 || (e.flags & EF_DEAD) || (e.hp > 0.0f && e.hp_max > 0.0f), "live enemy without hp");
     if (const char* bad = check_enemy_directions(e)) return bad;
 
+    // Every record, whoever held it last, keeps its part count in range;
+    // the layout's other fields are read only while the record is valid.
     const enemy_ext& x = g->enemy_ext[i];
     REQUIRE(x.tide.part_count <= EXT_PARTS, "part_count");
     const char* bad = nullptr;
     if (tide_record_held(g, i)) bad = check_tide_record(x.tide);
     if (root_record_held(g, i)) bad = check_root_record(x.root);
+    // A feeding GULLET grows once when fed: larger by 1.35, tougher by 1.25.
+    if (!bad && root_record_held(g, i) && (x.root.orch_phase == ROOT_FEEDING || x.root.orch_phase == ROOT_FED))
+      REQUIRE(e.r * ROOT_GROWTH_R <= RADIUS_MAX && e.hp_max * ROOT_GROWTH_HP <= ENEMY_HP_MAX, "GULLET growth");
     if (bad) return bad;
   }
   for (const auto& links : g->dn_link)
@@ -557,6 +581,19 @@ static const char* check_pools(const game_state* g) {
 
 // ---- The night director ---------------------------------------------------------------
 
+// A job runs an event of a night's schedule (or the stress run's field of
+// CINDERs); its enemies act on what that kind of event gives them (a ring's
+// GNATs would fly at the ring's centre as their velocity).
+static bool job_scheduled(const game_state* g, u32 kind, u32 id) {
+  if (g->stress && kind == EV_FIELD && id == EN_CINDER) return true;
+  for (u32 n = 0; n < NIGHTS; n++) {
+    const night_event* t = night_schedule(n);
+    for (u32 i = 0, used = night_schedule_rows_used(t); i < used; i++)
+      if (t[i].kind == kind && t[i].id == id) return true;
+  }
+  return false;
+}
+
 static const char* check_director(const game_state* g) {
   REQUIRE(g->ev_ann <= NIGHT_ROWS && g->ev_next <= g->ev_ann, "ev_ann or ev_next");
   for (u32 s : g->ev_side) REQUIRE(s <= SIDE_LAST, "ev_side");
@@ -568,6 +605,7 @@ static const char* check_director(const game_state* g) {
     const night_job& j = g->night_job[i];
     if (i >= g->jobs) continue;
     REQUIRE(j.kind >= JOB_KIND_FIRST && j.kind <= JOB_KIND_LAST && j.id >= 1 && j.id <= ENEMY_ID_LAST, "job kind");
+    REQUIRE(job_scheduled(g, j.kind, j.id), "job kind and enemy");
     REQUIRE(j.count <= JOB_COUNT_MAX && j.done <= j.count, "job count");
     REQUIRE(j.kind == JOB_RING ? j.side < (j.count > 0 ? j.count : 1) : j.side <= SIDE_LAST, "job side");
     REQUIRE(j.timer <= JOB_WAIT_MAX, "job timer");
@@ -696,7 +734,7 @@ static const float_range float_ranges[] = {
     EACH_R(weapon_slot, cd, -RUN_TIME_MAX - COUNTDOWN_LAG, WEAPON_COOLDOWN_MAX, ROOM_COUNTDOWN),
     EACH(weapon_slot, volley_t, -COUNTDOWN_LAG, VOLLEY_INTERVAL_MAX),
     EACH(weapon_slot, total, 0.0f, DAMAGE_DEALT_MAX),
-    EACH(weapon_slot, got_t, 0.0f, RUN_TIME_MAX),
+    EACH_R(weapon_slot, got_t, 0.0f, RUN_TIME_MAX, ROOM_CLOCK),
     EACH(weapon_slot, ang, 0.0f, k_two_pi),
     EACH(weapon_slot, phase_t, -COUNTDOWN_LAG, WEAPON_PHASE_MAX),
 
@@ -720,19 +758,19 @@ static const float_range float_ranges[] = {
     EACH(enemy_slot, hit_flash, 0.0f, HIT_FLASH_MAX),
     EACH_WORLD(enemy_slot, aux),
     EACH_WORLD(enemy_slot, fuse),
-    EACH(enemy_slot, imm[0], 0.0f, REHIT_MAX),
-    EACH(enemy_slot, imm[1], 0.0f, REHIT_MAX),
-    EACH(enemy_slot, imm[2], 0.0f, REHIT_MAX),
-    EACH(enemy_slot, imm[3], 0.0f, REHIT_MAX),
-    EACH(enemy_slot, imm[4], 0.0f, REHIT_MAX),
-    EACH(enemy_slot, imm[5], 0.0f, REHIT_MAX),
+    EACH(enemy_slot, imm[0], 0.0f, IMMUNE_MAX),
+    EACH(enemy_slot, imm[1], 0.0f, IMMUNE_MAX),
+    EACH(enemy_slot, imm[2], 0.0f, IMMUNE_MAX),
+    EACH(enemy_slot, imm[3], 0.0f, IMMUNE_MAX),
+    EACH(enemy_slot, imm[4], 0.0f, IMMUNE_MAX),
+    EACH(enemy_slot, imm[5], 0.0f, IMMUNE_MAX),
 
     // Projectiles: a spark keeps its start angle and age in vx and vy, and
     // every kind keeps points, hues, ages or a healed amount in aux0..aux2.
     EACH_WORLD(projectile, x),
     EACH_WORLD(projectile, y),
     EACH(projectile, vx, -MOVER_SPEED_MAX, MOVER_SPEED_MAX),
-    EACH(projectile, vy, -MOVER_SPEED_MAX, MOVER_SPEED_MAX),
+    EACH_R(projectile, vy, -MOVER_SPEED_MAX, MOVER_SPEED_MAX, ROOM_FALL),
     EACH(projectile, life, -COUNTDOWN_LAG, PROJECTILE_LIFE_MAX),
     EACH(projectile, dmg, 0.0f, HIT_MAX),
     EACH(projectile, hit_r, 0.0f, RADIUS_MAX),
@@ -787,8 +825,8 @@ static const float_range float_ranges[] = {
 
     EACH_WORLD(particle, x),
     EACH_WORLD(particle, y),
-    EACH(particle, vx, -MOVER_SPEED_MAX, MOVER_SPEED_MAX),
-    EACH(particle, vy, -MOVER_SPEED_MAX, MOVER_SPEED_MAX),
+    EACH(particle, vx, -PARTICLE_SPEED_MAX, PARTICLE_SPEED_MAX),
+    EACH(particle, vy, -PARTICLE_SPEED_MAX, PARTICLE_SPEED_MAX),
     EACH(particle, life, -COUNTDOWN_LAG, PARTICLE_LIFE_MAX),
     EACH(particle, life_max, 0.0f, PARTICLE_LIFE_MAX),
     EACH_WORLD(fx_wave, x),
@@ -834,6 +872,7 @@ static const char* check_float_ranges(const game_state* g) {
     switch (r.grows) {
       case ROOM_CLOCK: hi += room.clock; break;
       case ROOM_CLOCK2: hi += 2.0f * room.clock; break;
+      case ROOM_FALL: hi += room.fall; break;
       case ROOM_COUNTDOWN: lo -= room.clock; break;
       case ROOM_WORLD: lo -= room.world; hi += room.world; break;
       default: break;

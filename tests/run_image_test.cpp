@@ -16,6 +16,7 @@
 
 #include "game/game_flow.h"
 #include "game/game_step.h"
+#include "game/root_creatures.h"
 #include "game/state_hash.h"
 #include "platform/file_store.h"
 #include "progress/input_log.h"
@@ -292,7 +293,7 @@ const refused_row refused_rows[] = {
     {"job waiting an hour",
      [](game_state* g) {
        g->jobs = 1;
-       g->night_job[0] = night_job{9, 24, 9, 0, 1, 0, 0, 0, 0, 3600.0f};
+       g->night_job[0] = night_job{9, 26, 9, 0, 1, 0, 0, 0, 0, 3600.0f};
      },
      "job timer"},
     {"ring job turned past its count",
@@ -403,7 +404,7 @@ const refused_row refused_rows[] = {
      "live enemy without hp"},
     {"weapon timer further below 0 than the run time",
      [](game_state* g) { g->weapon_slot[0].cd = -(g->t + 2.5f); }, "weapon_slot cd"},
-    {"enemy velocity past 32,768 px/s", [](game_state* g) { set_enemy(g, 5, 1); g->enemy_slot[5].vx = 40000.0f; },
+    {"enemy velocity past 65,536 px/s", [](game_state* g) { set_enemy(g, 5, 1); g->enemy_slot[5].vx = 70000.0f; },
      "enemy_slot vx"},
     {"enemy knock-back past 1,024 px/s", [](game_state* g) { set_enemy(g, 5, 1); g->enemy_slot[5].kbx = 4096.0f; },
      "enemy_slot kbx"},
@@ -422,6 +423,37 @@ const refused_row refused_rows[] = {
        g->enemy_slot[5].p0 = 1e6f;
      },
      "enemy direction"},
+    // Accepted before, then carried out of range by play within a few ticks.
+    {"shot pushing at a strength of 16", [](game_state* g) { g->projectile[3].kb = 16.0f; }, "projectile kb"},
+    {"REVENANT with no life to rise with",
+     [](game_state* g) {
+       set_enemy(g, 5, EN_REVENANT);
+       g->enemy_slot[5].hp_max = 0.0f;
+     },
+     "live enemy without hp"},
+    {"RILL of a swarm flying at 40,000 px/s",
+     [](game_state* g) {
+       set_enemy(g, 5, EN_RILL);
+       g->enemy_slot[5].flags = EF_EVENT;
+       g->enemy_slot[5].p0 = 40000.0f;
+     },
+     "enemy flight velocity"},
+    {"ring job of GNATs",
+     [](game_state* g) {
+       g->jobs = 1;
+       g->night_job[0] = night_job{3, EN_GNAT, 32, 0, 1, 0, 0, 0, 0, 0};
+     },
+     "job kind and enemy"},
+    {"fed GULLET with no room to grow",
+     [](game_state* g) {
+       set_enemy(g, 5, EN_GULLET);
+       g->enemy_slot[5].r = 1000.0f;
+       enemy_ext_root& r = g->enemy_ext[5].root;
+       r.serial = g->enemy_slot[5].serial;
+       r.owner = 6;
+       r.orch_phase = ROOT_FED;
+     },
+     "GULLET growth"},
 };
 
 TEST(run_image, restore_refuses_a_scene_out_of_range) {

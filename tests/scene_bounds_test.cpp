@@ -286,7 +286,7 @@ const sb_played_row sb_played_rows[] = {
     {"an enemy's velocity and knock-back at their bounds",
      [](game_state* g) {
        if (enemy_slot* e = sb_first_live(g)) {
-         e->vx = 32768.0f;
+         e->vx = 65536.0f;
          e->kbx = 1024.0f;
          e->kby = -1024.0f;
          e->kb_t = 1.0f;
@@ -294,6 +294,11 @@ const sb_played_row sb_played_rows[] = {
        }
      }},
     {"damage dealt at its bound", [](game_state* g) { g->weapon_slot[0].total = 1e18f; }},
+    {"every shot at the speed bound, living the longest",
+     [](game_state* g) {
+       for (projectile& p : g->projectile)
+         if (p.kind != 0) p.vy = 4096.0f, p.life = 16.0f;
+     }},
     {"a RUNNER's segment timer at the longest run's",
      [](game_state* g) {
        for (u32 i = 0; i < ENEMY_SLOTS; i++) {

@@ -99,10 +99,37 @@ static void edge_seeds(const std::string& out, const std::vector<std::string>& i
   const float cd = -(300.0f + 2.0f), run_t = 300.0f;
   put(out + "/run_image/cooldown_timer_at_the_clock",
       patch_seed(2, offsetof(game_state, t), &run_t, 4) + patch(offsetof(game_state, weapon_slot[0].cd), &cd, 4));
-  const float v = 32768.0f, kb = 1024.0f, kb_t = 1.0f;
+  const float v = 65536.0f, kb = 1024.0f, kb_t = 1.0f;
   put(out + "/run_image/enemy_speed_and_knock_back",
       patch_seed(k5, offsetof(game_state, enemy_slot[5].vx), &v, 4) + patch(offsetof(game_state, enemy_slot[5].kbx), &kb, 4) +
           patch(offsetof(game_state, enemy_slot[5].kb_t), &kb_t, 4));
+  // Accepted once, then out of range after a tick or a few: a shot's push
+  // strength of 16 (its hit pushed at 1,920 px/s), a slash living 5 s (its
+  // life became an enemy's re-hit timer), a HOUND dashing along a direction
+  // of length 2 at the largest speed, a RILL of a swarm flying at 40,000
+  // px/s, a ring job of GNATs (they fly at the ring's centre), a rocket
+  // falling at the speed bound for the longest life, and a GULLET fed at the
+  // largest radius.
+  const float push = 16.0f, life = 5.0f, dir = 2.0f, speed = 4096.0f, fast = 40000.0f, life_max = 16.0f;
+  const uint32_t dash = 2, hound = 15, rill = 24, event = 8, gnat = 2, ring_job = 3, jobs = 1, fed = 2;
+  put(out + "/run_image/shot_push_16",
+      patch_seed(k5, offsetof(game_state, projectile[0].kb), &push, 4) + patch(offsetof(game_state, projectile[0].life), &life, 4));
+  put(out + "/run_image/hound_dash_long_direction",
+      patch_seed(k5, offsetof(game_state, enemy_slot[5].type), &hound, 4) +
+          patch(offsetof(game_state, enemy_slot[5].state), &dash, 4) + patch(offsetof(game_state, enemy_slot[5].p0), &dir, 4) +
+          patch(offsetof(game_state, enemy_slot[5].speed), &speed, 4));
+  put(out + "/run_image/rill_swarm_fast",
+      patch_seed(k5, offsetof(game_state, enemy_slot[5].type), &rill, 4) +
+          patch(offsetof(game_state, enemy_slot[5].flags), &event, 4) + patch(offsetof(game_state, enemy_slot[5].p0), &fast, 4));
+  put(out + "/run_image/ring_job_of_gnats",
+      patch_seed(k5, offsetof(game_state, jobs), &jobs, 4) + patch(offsetof(game_state, night_job[0].kind), &ring_job, 4) +
+          patch(offsetof(game_state, night_job[0].id), &gnat, 4));
+  put(out + "/run_image/rocket_falling_long",
+      patch_seed(k5, offsetof(game_state, projectile[0].vy), &speed, 4) + patch(offsetof(game_state, projectile[0].life), &life_max, 4));
+  const float wide = 1000.0f;
+  put(out + "/run_image/gullet_fed_wide",
+      patch_seed(k5, offsetof(game_state, enemy_slot[5].r), &wide, 4) +
+          patch(offsetof(game_state, enemy_ext[5].root.orch_phase), &fed, 4));
 }
 
 // Every checkpoint as it is, and a few with one field at the edge of its
