@@ -510,6 +510,16 @@ static const char* check_enemies(const game_state* g) {
     // Without it every hit would credit its weapon with negative damage.
     // A REVENANT rises with half its hp_max.
     REQUIRE(e.type == 0 || (e.flags & EF_DEAD) || (e.hp > 0.0f && e.hp_max > 0.0f), "live enemy without hp");
+    // A REVENANT that can still rise comes back with half its hp_max, which
+    // must still be life: half of the smallest denormal rounds to 0. Play
+    // gives a REVENANT at least its row's 45.
+    REQUIRE(e.type != EN_REVENANT || (e.flags & EF_DEAD) || e.state != 0 || 0.5f * e.hp_max > 0.0f,
+            "REVENANT without life to rise with");
+    // The bosses and ECLIPSE come only from a boss row, the test run's boss or
+    // the dawn, each made boss-class at once, and the flag is never cleared:
+    // their rules (THE PALE STAG's charge direction in kbx, kby among them)
+    // hold only for an enemy that is never knocked back.
+    REQUIRE(!(enemy_is_boss_id(e.type) || e.type == EN_ECLIPSE) || (e.flags & EF_BOSS), "boss without the boss flag");
     if (const char* bad = check_enemy_directions(e)) return bad;
 
     // Every record, whoever held it last, keeps its part count in range;
@@ -519,8 +529,12 @@ static const char* check_enemies(const game_state* g) {
     const char* bad = nullptr;
     if (tide_record_held(g, i)) bad = check_tide_record(x.tide);
     if (root_record_held(g, i)) bad = check_root_record(x.root);
-    // A feeding GULLET grows once when fed: larger by 1.35, tougher by 1.25.
-    if (!bad && root_record_held(g, i) && (x.root.orch_phase == ROOT_FEEDING || x.root.orch_phase == ROOT_FED))
+    // A fed creature grows once: larger by 1.35, tougher by 1.25. A GULLET
+    // that has not grown starts feeding whenever an enemy falls near it, so
+    // it needs that room in every phase.
+    const bool may_grow = x.root.orch_phase == ROOT_FEEDING || x.root.orch_phase == ROOT_FED ||
+                          (e.type == EN_GULLET && x.root.orch_grown == 0);
+    if (!bad && root_record_held(g, i) && may_grow)
       REQUIRE(e.r * ROOT_GROWTH_R <= RADIUS_MAX && e.hp_max * ROOT_GROWTH_HP <= ENEMY_HP_MAX, "GULLET growth");
     if (bad) return bad;
   }
@@ -862,7 +876,7 @@ u32 scene_float_field_count() { return FLOAT_RANGES; }
 
 scene_float_field scene_float_field_at(u32 i) {
   const float_range& r = float_ranges[i < FLOAT_RANGES ? i : 0];
-  return scene_float_field{r.what, r.at, r.count, r.stride};
+  return scene_float_field{r.what, r.at, r.count, r.stride, r.lo, r.hi, r.grows};
 }
 
 static const char* check_float_ranges(const game_state* g) {

@@ -444,6 +444,40 @@ const refused_row refused_rows[] = {
        g->night_job[0] = night_job{3, EN_GNAT, 32, 0, 1, 0, 0, 0, 0, 0};
      },
      "job kind and enemy"},
+    // Accepted before, then carried out of range by play within 70..470 ticks:
+    // THE PALE STAG keeps its charge direction where a hit's push would go,
+    // a GULLET that has not grown feeds whenever an enemy falls near it, and
+    // half of the smallest denormal life is no life.
+    {"THE PALE STAG without the boss flag",
+     [](game_state* g) { set_enemy(g, 5, EN_PALE_STAG); }, "boss without the boss flag"},
+    {"THE WARDEN of an event", [](game_state* g) { set_enemy(g, 5, EN_WARDEN); g->enemy_slot[5].flags = EF_EVENT; },
+     "boss without the boss flag"},
+    {"an elite ECLIPSE", [](game_state* g) { set_enemy(g, 5, EN_ECLIPSE); g->enemy_slot[5].flags = EF_ELITE; },
+     "boss without the boss flag"},
+    {"GULLET idle and not grown, radius 800",
+     [](game_state* g) {
+       set_enemy(g, 5, EN_GULLET);
+       g->enemy_slot[5].r = 800.0f;
+       enemy_ext_root& r = g->enemy_ext[5].root;
+       r.serial = g->enemy_slot[5].serial;
+       r.owner = 6;
+     },
+     "GULLET growth"},
+    {"GULLET idle and not grown, hp_max 1e12",
+     [](game_state* g) {
+       set_enemy(g, 5, EN_GULLET);
+       g->enemy_slot[5].hp_max = 1e12f;
+       enemy_ext_root& r = g->enemy_ext[5].root;
+       r.serial = g->enemy_slot[5].serial;
+       r.owner = 6;
+     },
+     "GULLET growth"},
+    {"REVENANT of the smallest denormal life",
+     [](game_state* g) {
+       set_enemy(g, 5, EN_REVENANT);
+       g->enemy_slot[5].hp = g->enemy_slot[5].hp_max = 1.4e-45f;
+     },
+     "REVENANT without life to rise with"},
     {"fed GULLET with no room to grow",
      [](game_state* g) {
        set_enemy(g, 5, EN_GULLET);

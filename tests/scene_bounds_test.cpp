@@ -222,6 +222,30 @@ const sb_edge_row sb_accepted_rows[] = {
        e.speed = e.p0 = e.vx = 150.0f * 10.9f * 1.1f;
      }},
     {"the longest run's clocks", [](game_state* g) { g->t = 65536.0f; g->tl = 65536.0f; }},
+    // A REVENANT rises with half its hp_max; the smallest whose half is life.
+    {"a REVENANT of 2.8e-45 hp",
+     [](game_state* g) {
+       sb_enemy(g, 7, EN_REVENANT);
+       g->enemy_slot[7].hp = g->enemy_slot[7].hp_max = 2.8e-45f;
+     }},
+    // A GULLET grows once, by 1.35 in size and 1.25 in life: 758 x 1.35 and
+    // 8e11 x 1.25 stay within the bounds. Grown, it never feeds again.
+    {"a GULLET that has not grown, with just the room to grow",
+     [](game_state* g) {
+       sb_enemy(g, 7, EN_GULLET);
+       g->enemy_slot[7].r = 758.0f;
+       g->enemy_slot[7].hp_max = 8e11f;
+       g->enemy_ext[7].root.serial = g->enemy_slot[7].serial;
+       g->enemy_ext[7].root.owner = 8;
+     }},
+    {"a grown GULLET at the radius bound",
+     [](game_state* g) {
+       sb_enemy(g, 7, EN_GULLET);
+       g->enemy_slot[7].r = 1024.0f;
+       g->enemy_ext[7].root.serial = g->enemy_slot[7].serial;
+       g->enemy_ext[7].root.owner = 8;
+       g->enemy_ext[7].root.orch_grown = 1;
+     }},
     {"an enemy shockwave at the end of the longest QUICK night 2",
      [](game_state* g) {
        g->fx_ring[0] = fx_ring{};
@@ -298,6 +322,38 @@ const sb_played_row sb_played_rows[] = {
      [](game_state* g) {
        for (projectile& p : g->projectile)
          if (p.kind != 0) p.vy = 4096.0f, p.life = 16.0f;
+     }},
+    // Every foe dies and rises with half its life, then dies for good.
+    {"every foe a REVENANT of 2.8e-45 hp",
+     [](game_state* g) {
+       for (u32 i = 0; i < ENEMY_SLOTS; i++) {
+         enemy_slot& e = g->enemy_slot[i];
+         if (e.type == 0 || e.type == EN_LANTERN || (e.flags & (EF_DEAD | EF_BOSS))) continue;
+         e.type = EN_REVENANT;
+         e.state = 0;
+         e.hp = e.hp_max = 2.8e-45f;
+         g->enemy_ext[i] = enemy_ext{};
+       }
+     }},
+    // Defeats all around them: the GULLETs feed and grow to 1,023 px.
+    {"every foe a GULLET that has not grown, with just the room to grow",
+     [](game_state* g) {
+       u32 records = 0;
+       for (u32 i = 0; i < ENEMY_SLOTS && records < 64; i++) {
+         enemy_slot& e = g->enemy_slot[i];
+         if (e.type == 0 || e.type == EN_LANTERN || (e.flags & (EF_DEAD | EF_BOSS))) continue;
+         e.type = EN_GULLET;
+         e.state = 0;
+         e.r = 758.0f;
+         e.hp_max = 8e11f;
+         g->enemy_ext[i] = enemy_ext{};
+         enemy_ext_root& r = g->enemy_ext[i].root;
+         r.serial = e.serial;
+         r.owner = i + 1;
+         r.orch_anchor_x = e.x;
+         r.orch_anchor_y = e.y;
+         records++;
+       }
      }},
     {"a RUNNER's segment timer at the longest run's",
      [](game_state* g) {
