@@ -27,11 +27,16 @@ const char* run_scene_floats_bad(const game_state* g);
 
 // The floats the range table bounds, for tools that look at them: the name
 // the checks report ("enemy_slot vx"), the byte of game_state where the
-// first lies, how many there are and the bytes between them.
+// first lies, how many there are and the bytes between them, the range a
+// restore accepts, and whether play moves the value past that range (a
+// clock, a countdown without a floor, a world point: the room of
+// run_scene_check_played).
 enum : u32 { SCENE_FLOAT_FIELDS_MAX = 192 };
 struct scene_float_field {
   const char* what;
   u32 at, count, stride;
+  f32 lo, hi;
+  u32 grows;  // 0: play keeps the value within lo..hi
 };
 u32 scene_float_field_count();
 scene_float_field scene_float_field_at(u32 i);

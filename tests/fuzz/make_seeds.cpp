@@ -82,7 +82,8 @@ static uint32_t checkpoint_with_enemy(const std::vector<std::string>& images, ui
 // live enemy without life (its hits credited negative damage), and values at
 // the edge of their bounds that play moves on: the clocks, a world point, a
 // weapon's damage dealt, a cooldown timer as far below 0 as the run time
-// allows, an enemy's velocity with a knock-back at their bounds.
+// allows, an enemy's velocity with a knock-back at their bounds; and the
+// enemies of three kinds that play never makes, below.
 static void edge_seeds(const std::string& out, const std::vector<std::string>& images) {
   const uint32_t k82 = checkpoint_with_enemy(images, 82), k5 = checkpoint_with_enemy(images, 5);
   const float denormal = 4.13e-39f, half = 0.5f, no_life = -1000.0f;
@@ -130,6 +131,31 @@ static void edge_seeds(const std::string& out, const std::vector<std::string>& i
   put(out + "/run_image/gullet_fed_wide",
       patch_seed(k5, offsetof(game_state, enemy_slot[5].r), &wide, 4) +
           patch(offsetof(game_state, enemy_ext[5].root.orch_phase), &fed, 4));
+  // Accepted once, then out of range after 70..470 ticks: THE PALE STAG
+  // without the boss flag beside the player (a hit's push lands in its
+  // charge direction), a GULLET that has not grown, idle, at 800 px (it
+  // feeds when an enemy falls near it, and grows past the radius bound), a
+  // REVENANT of the smallest denormal life (it rises with half of it: 0).
+  static game_state scene;
+  std::memcpy((unsigned char*)&scene + GAME_RUN_PART_AT, images[k5].data() + RUN_HEADER_SIZE, RUN_SCENE_SIZE);
+  const uint32_t stag_and_flags[2] = {22, 0}, gullet = 29, revenant = 21, idle[2] = {0, 0};
+  const uint32_t record[2] = {scene.enemy_slot[5].serial, 6};
+  const float beside[2] = {scene.x + 40.0f, scene.y}, still[2] = {0.0f, 0.0f}, tiny[2] = {1.4e-45f, 1.4e-45f};
+  const float gullet_r = 800.0f;
+  put(out + "/run_image/pale_stag_without_boss_flag",
+      patch_seed(k5, offsetof(game_state, enemy_slot[5].type), stag_and_flags, 8) +
+          patch(offsetof(game_state, enemy_slot[5].state), &idle[0], 4) +
+          patch(offsetof(game_state, enemy_slot[5].x), beside, 8) + patch(offsetof(game_state, enemy_slot[5].kbx), still, 8));
+  put(out + "/run_image/gullet_not_grown_wide",
+      patch_seed(k5, offsetof(game_state, enemy_slot[5].type), &gullet, 4) +
+          patch(offsetof(game_state, enemy_slot[5].r), &gullet_r, 4) +
+          patch(offsetof(game_state, enemy_ext[5].root.serial), record, 8) +
+          patch(offsetof(game_state, enemy_ext[5].root.orch_grown), idle, 8) +
+          patch(offsetof(game_state, enemy_ext[5].root.orch_phase), idle, 8));
+  put(out + "/run_image/revenant_smallest_life",
+      patch_seed(k5, offsetof(game_state, enemy_slot[5].type), &revenant, 4) +
+          patch(offsetof(game_state, enemy_slot[5].state), &idle[0], 4) +
+          patch(offsetof(game_state, enemy_slot[5].hp), tiny, 8));
 }
 
 // Every checkpoint as it is, and a few with one field at the edge of its

@@ -5,6 +5,7 @@
 // target and fuzz_seeds make the same list.
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,7 @@ inline uint32_t checkpoint_keys(uint32_t t) {
 struct checkpoint_run {
   uint32_t seed, light, mode, night;
   float clock;  // where the night clock starts
-  uint32_t at[3];  // ticks after which the image is taken
+  uint32_t at[3];  // ticks after which the image is taken; 0 ends the list
 };
 
 inline const checkpoint_run checkpoint_runs[] = {
@@ -37,11 +38,12 @@ inline const checkpoint_run checkpoint_runs[] = {
     {77u, 0, RUN_STANDARD, 4, 592.0f, {300, 900, 1500}},
 };
 
-// Appends every checkpoint's run.sav bytes to out. Uses the image buffer and
-// the recorder; saving stays off.
-inline void make_checkpoints(std::vector<std::string>* out) {
+// Appends the run.sav bytes of each checkpoint of n runs to out. Uses the
+// image buffer and the recorder; saving stays off.
+inline void make_checkpoints_of(const checkpoint_run* runs, size_t n, std::vector<std::string>* out) {
   static game_state g;
-  for (const checkpoint_run& r : checkpoint_runs) {
+  for (size_t i = 0; i < n; i++) {
+    const checkpoint_run& r = runs[i];
     game_init(&g, nullptr, START_NO_SAVE);
     g.start_flags |= START_ALL_NIGHTS;
     start_run_from_charsel(&g, r.seed, r.light, r.mode, r.night);
@@ -51,6 +53,7 @@ inline void make_checkpoints(std::vector<std::string>* out) {
     frame_info frame = {r.seed, 20240101};
     uint32_t t = 0;
     for (uint32_t at : r.at) {
+      if (at == 0) break;
       for (; t < at; t++) game_step(&g, &frame, checkpoint_keys(t));
       run_save_init(nullptr);
       run_image_build(&g);
@@ -58,4 +61,37 @@ inline void make_checkpoints(std::vector<std::string>* out) {
       out->push_back(std::string((const char*)run_image_bytes(), run_save.size));
     }
   }
+}
+
+// Every checkpoint of the runs above.
+inline void make_checkpoints(std::vector<std::string>* out) {
+  make_checkpoints_of(checkpoint_runs, sizeof checkpoint_runs / sizeof checkpoint_runs[0], out);
+}
+
+// The run of a checkpoint as its writer had it, on a copy of title (a record
+// on the title screen, as CONTINUE finds it).
+inline void checkpoint_scene(const std::string& image, const game_state* title, game_state* g) {
+  run_save_header h;
+  std::memcpy(&h, image.data(), sizeof h);
+  std::memcpy(g, title, sizeof *g);
+  std::memcpy((unsigned char*)g + GAME_RUN_PART_AT, image.data() + RUN_HEADER_SIZE, RUN_SCENE_SIZE);
+  g->stage = (h.sav_packed >> 8) & 0xFF;
+  g->ng_plus = (h.sav_packed >> 16) & 0xFF;
+  g->no_nova_clear = h.sav_packed >> 24;
+  if (h.sav_version < 4) g->no_nova_clear = g->cleared != 0 && g->novas == 0;
+}
+
+// The run of g (a checkpoint's scene, changed) built into the image by the
+// game's own writer with the checkpoint's input spans, and sealed.
+inline void checkpoint_rewrite(const std::string& image, const game_state* g) {
+  static input_span spans[INPUT_SPANS_MAX];
+  run_save_header h;
+  std::memcpy(&h, image.data(), sizeof h);
+  const unsigned char* p = (const unsigned char*)image.data() + RUN_SPANS_AT;
+  for (uint32_t i = 0; i < h.sav_rec_runs; i++, p += INPUT_SPAN_BYTES)
+    spans[i] = input_span{(u16)(p[0] | p[1] << 8), (u16)(p[2] | p[3] << 8), (u16)(p[4] | p[5] << 8)};
+  input_recorder_restore(g->seed, &g->snap, g->stage, g->ng_plus, spans, h.sav_rec_runs);
+  run_save_init(nullptr);
+  run_image_build(g);
+  run_image_seal();
 }

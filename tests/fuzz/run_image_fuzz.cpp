@@ -33,26 +33,13 @@ static std::vector<std::string> checkpoints;
 static game_state title;  // a record on the title, as CONTINUE finds it
 static game_state patched;
 static game_state live;
-static input_span spans[INPUT_SPANS_MAX];
 
 static unsigned char* run_part(game_state* g) { return (unsigned char*)g + GAME_RUN_PART_AT; }
-
-static uint32_t get_u16(const std::string& s, size_t at) {
-  return (uint32_t)(unsigned char)s[at] | (uint32_t)(unsigned char)s[at + 1] << 8;
-}
 
 // The checkpoint's run as the writer had it, with the patches applied, built
 // into the image again.
 static void write_patched(const std::string& image, const uint8_t* data, size_t size) {
-  run_save_header h;
-  std::memcpy(&h, image.data(), sizeof h);
-  std::memcpy(&patched, &title, sizeof patched);
-  std::memcpy(run_part(&patched), image.data() + RUN_HEADER_SIZE, RUN_SCENE_SIZE);
-  patched.stage = (h.sav_packed >> 8) & 0xFF;
-  patched.ng_plus = (h.sav_packed >> 16) & 0xFF;
-  patched.no_nova_clear = h.sav_packed >> 24;
-  if (h.sav_version < 4) patched.no_nova_clear = patched.cleared != 0 && patched.novas == 0;
-
+  checkpoint_scene(image, &title, &patched);
   size_t at = 1;
   for (uint32_t k = 0; k < PATCHES_MAX && at + PATCH_HEAD <= size; k++) {
     uint32_t len = 1 + data[at] % PATCH_BYTES_MAX;
@@ -63,16 +50,7 @@ static void write_patched(const std::string& image, const uint8_t* data, size_t 
     std::memcpy(run_part(&patched) + off, data + at, len);
     at += len;
   }
-
-  uint32_t n = h.sav_rec_runs;
-  for (uint32_t i = 0; i < n; i++) {
-    size_t p = RUN_SPANS_AT + INPUT_SPAN_BYTES * i;
-    spans[i] = input_span{(u16)get_u16(image, p), (u16)get_u16(image, p + 2), (u16)get_u16(image, p + 4)};
-  }
-  input_recorder_restore(patched.seed, &patched.snap, patched.stage, patched.ng_plus, spans, n);
-  run_save_init(nullptr);
-  run_image_build(&patched);
-  run_image_seal();
+  checkpoint_rewrite(image, &patched);
 }
 
 static void require_floats_finite(uint32_t tick) {
