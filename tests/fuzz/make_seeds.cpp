@@ -136,19 +136,28 @@ static void edge_seeds(const std::string& out, const std::vector<std::string>& i
   // charge direction), a GULLET that has not grown, idle, at 800 px (it
   // feeds when an enemy falls near it, and grows past the radius bound), a
   // REVENANT of the smallest denormal life (it rises with half of it: 0).
-  static game_state scene;
+  static game_state scene, stag_scene;
   std::memcpy((unsigned char*)&scene + GAME_RUN_PART_AT, images[k5].data() + RUN_HEADER_SIZE, RUN_SCENE_SIZE);
-  const uint32_t stag_and_flags[2] = {22, 0}, gullet = 29, revenant = 21, idle[2] = {0, 0};
+  // On night 0 just before its boss, the player's shots push it within 42 ticks.
+  const uint32_t k_stag = 3;
+  std::memcpy((unsigned char*)&stag_scene + GAME_RUN_PART_AT, images[k_stag].data() + RUN_HEADER_SIZE, RUN_SCENE_SIZE);
+  const uint32_t stag_and_flags[2] = {22, 0}, gullet_and_flags[2] = {29, 0}, revenant = 21, idle[2] = {0, 0};
   const uint32_t record[2] = {scene.enemy_slot[5].serial, 6};
   const float beside[2] = {scene.x + 40.0f, scene.y}, still[2] = {0.0f, 0.0f}, tiny[2] = {1.4e-45f, 1.4e-45f};
-  const float gullet_r = 800.0f;
+  const float beside_stag[2] = {stag_scene.x + 40.0f, stag_scene.y};
+  const float tough[2] = {1000.0f, 1000.0f};  // lives through the hits that push it, and the feeding
+  const float gullet_r = 800.0f, pushed = 0.0f;
   put(out + "/run_image/pale_stag_without_boss_flag",
-      patch_seed(k5, offsetof(game_state, enemy_slot[5].type), stag_and_flags, 8) +
-          patch(offsetof(game_state, enemy_slot[5].state), &idle[0], 4) +
-          patch(offsetof(game_state, enemy_slot[5].x), beside, 8) + patch(offsetof(game_state, enemy_slot[5].kbx), still, 8));
+      patch_seed(k_stag, offsetof(game_state, enemy_slot[0].type), stag_and_flags, 8) +
+          patch(offsetof(game_state, enemy_slot[0].state), &idle[0], 4) +
+          patch(offsetof(game_state, enemy_slot[0].x), beside_stag, 8) +
+          patch(offsetof(game_state, enemy_slot[0].kbx), still, 8) +
+          patch(offsetof(game_state, enemy_slot[0].resist), &pushed, 4) +
+          patch(offsetof(game_state, enemy_slot[0].hp), tough, 8));
   put(out + "/run_image/gullet_not_grown_wide",
-      patch_seed(k5, offsetof(game_state, enemy_slot[5].type), &gullet, 4) +
-          patch(offsetof(game_state, enemy_slot[5].r), &gullet_r, 4) +
+      patch_seed(k5, offsetof(game_state, enemy_slot[5].type), gullet_and_flags, 8) +
+          patch(offsetof(game_state, enemy_slot[5].x), beside, 8) +
+          patch(offsetof(game_state, enemy_slot[5].r), &gullet_r, 4) + patch(offsetof(game_state, enemy_slot[5].hp), tough, 8) +
           patch(offsetof(game_state, enemy_ext[5].root.serial), record, 8) +
           patch(offsetof(game_state, enemy_ext[5].root.orch_grown), idle, 8) +
           patch(offsetof(game_state, enemy_ext[5].root.orch_phase), idle, 8));
