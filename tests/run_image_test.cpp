@@ -219,6 +219,15 @@ void set_enemy(game_state* g, u32 slot, u32 type) {
   g->enemy_slot[slot].hp = g->enemy_slot[slot].hp_max = 10.0f;
 }
 
+// A root creature with the record of its own that its spawn gives it.
+enemy_ext_root& set_root_enemy(game_state* g, u32 slot, u32 type) {
+  set_enemy(g, slot, type);
+  enemy_ext_root& r = g->enemy_ext[slot].root;
+  r.serial = g->enemy_slot[slot].serial;
+  r.owner = slot + 1;
+  return r;
+}
+
 const refused_row refused_rows[] = {
     {"rmode 6", [](game_state* g) { g->rmode = 6; }, "rmode"},
     {"enemy type 34", [](game_state* g) { set_enemy(g, 5, 34); }, "enemy type"},
@@ -231,22 +240,8 @@ const refused_row refused_rows[] = {
      "a float of an enemy"},
     {"enemy re-hit timer infinite", [](game_state* g) { g->enemy_slot[319].imm[5] = INFINITY; },
      "a float of an enemy"},
-    {"GRAFT link past the pool",
-     [](game_state* g) {
-       set_enemy(g, 7, 31);
-       g->enemy_ext[7].root.serial = g->enemy_slot[7].serial;
-       g->enemy_ext[7].root.owner = 8;
-       g->enemy_ext[7].root.orch_target = 321;
-     },
-     "GRAFT link"},
-    {"RUNNER with 7 segments",
-     [](game_state* g) {
-       set_enemy(g, 7, 30);
-       g->enemy_ext[7].root.serial = g->enemy_slot[7].serial;
-       g->enemy_ext[7].root.owner = 8;
-       g->enemy_ext[7].root.orch_count = 7;
-     },
-     "RUNNER segments"},
+    {"GRAFT link past the pool", [](game_state* g) { set_root_enemy(g, 7, 31).orch_target = 321; }, "GRAFT link"},
+    {"RUNNER with 7 segments", [](game_state* g) { set_root_enemy(g, 7, 30).orch_count = 7; }, "RUNNER segments"},
     {"KNOT partner past the pool",
      [](game_state* g) {
        set_enemy(g, 9, 26);
@@ -455,23 +450,9 @@ const refused_row refused_rows[] = {
     {"an elite ECLIPSE", [](game_state* g) { set_enemy(g, 5, EN_ECLIPSE); g->enemy_slot[5].flags = EF_ELITE; },
      "boss without the boss flag"},
     {"GULLET idle and not grown, radius 800",
-     [](game_state* g) {
-       set_enemy(g, 5, EN_GULLET);
-       g->enemy_slot[5].r = 800.0f;
-       enemy_ext_root& r = g->enemy_ext[5].root;
-       r.serial = g->enemy_slot[5].serial;
-       r.owner = 6;
-     },
-     "GULLET growth"},
+     [](game_state* g) { set_root_enemy(g, 5, EN_GULLET); g->enemy_slot[5].r = 800.0f; }, "GULLET growth"},
     {"GULLET idle and not grown, hp_max 1e12",
-     [](game_state* g) {
-       set_enemy(g, 5, EN_GULLET);
-       g->enemy_slot[5].hp_max = 1e12f;
-       enemy_ext_root& r = g->enemy_ext[5].root;
-       r.serial = g->enemy_slot[5].serial;
-       r.owner = 6;
-     },
-     "GULLET growth"},
+     [](game_state* g) { set_root_enemy(g, 5, EN_GULLET); g->enemy_slot[5].hp_max = 1e12f; }, "GULLET growth"},
     {"REVENANT of the smallest denormal life",
      [](game_state* g) {
        set_enemy(g, 5, EN_REVENANT);
@@ -480,12 +461,8 @@ const refused_row refused_rows[] = {
      "REVENANT without life to rise with"},
     {"fed GULLET with no room to grow",
      [](game_state* g) {
-       set_enemy(g, 5, EN_GULLET);
+       set_root_enemy(g, 5, EN_GULLET).orch_phase = ROOT_FED;
        g->enemy_slot[5].r = 1000.0f;
-       enemy_ext_root& r = g->enemy_ext[5].root;
-       r.serial = g->enemy_slot[5].serial;
-       r.owner = 6;
-       r.orch_phase = ROOT_FED;
      },
      "GULLET growth"},
 };

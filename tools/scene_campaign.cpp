@@ -22,6 +22,7 @@
 
 #include "game/loadout.h"
 #include "tools/scene_bot.h"
+#include "tools/tool_number.h"
 
 namespace {
 
@@ -58,17 +59,6 @@ void usage(FILE* f) {
                "  like its live run.\n");
 }
 
-int number(const char* s, uint64_t* out) {
-  if (!s || !*s) return -1;
-  uint64_t v = 0;
-  for (const char* p = s; *p; p++) {
-    if (*p < '0' || *p > '9' || v > 1000000000000ull) return -1;
-    v = v * 10 + (u32)(*p - '0');
-  }
-  *out = v;
-  return 0;
-}
-
 int parse(int argc, char** argv, options* o) {
   for (int i = 1; i < argc; i++) {
     std::string a = argv[i];
@@ -85,7 +75,7 @@ int parse(int argc, char** argv, options* o) {
       if (a == f.name) *f.flag = 1, was_flag = true;
     if (was_flag) continue;
     uint64_t v;
-    if (i + 1 >= argc || number(argv[i + 1], &v) != 0) {
+    if (i + 1 >= argc || tool_number(argv[i + 1], 0, 10000000000000ull, &v) != 0) {
       std::fprintf(stderr, "kv_scene_campaign: %s needs a number\n", argv[i]);
       return -1;
     }

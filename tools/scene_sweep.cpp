@@ -37,6 +37,7 @@
 #include "progress/run_save.h"
 #include "progress/scene_check.h"
 #include "tests/fuzz/run_checkpoints.h"
+#include "tools/tool_number.h"
 
 namespace {
 
@@ -85,17 +86,6 @@ void usage(FILE* f) {
                (unsigned)SWEEP_RUNS);
 }
 
-int number(const char* s, u32* out) {
-  if (!s || !*s) return -1;
-  u64 v = 0;
-  for (const char* p = s; *p; p++) {
-    if (*p < '0' || *p > '9' || v > 100000000ull) return -1;
-    v = v * 10 + (u32)(*p - '0');
-  }
-  *out = (u32)v;
-  return 0;
-}
-
 int parse(int argc, char** argv, options* o) {
   u32 sweeps = 0;
   for (int i = 1; i < argc; i++) {
@@ -104,21 +94,37 @@ int parse(int argc, char** argv, options* o) {
       usage(stdout);
       std::exit(0);
     }
-    if (a == "--types") sweeps |= SWEEP_TYPES;
-    else if (a == "--ranges") sweeps |= SWEEP_RANGES;
-    else if (a == "--list") o->list = 1;
-    else if (a == "--field" && i + 1 < argc) o->field = argv[++i];
-    else if (a == "--jobs" && i + 1 < argc) {
-      if (number(argv[++i], &o->jobs) != 0 || o->jobs < 1 || o->jobs > JOBS_MAX) return -1;
-    } else if (a == "--ticks" && i + 1 < argc) {
-      if (number(argv[++i], &o->ticks) != 0) return -1;
-    } else if (a == "--each-on" && i + 1 < argc) {
-      if (number(argv[++i], &o->each_on) != 0) return -1;
-    } else if (a == "--checkpoints" && i + 1 < argc) {
-      if (number(argv[++i], &o->checkpoints) != 0 || o->checkpoints < 1 || o->checkpoints > SWEEP_RUNS) return -1;
-    } else {
-      return -1;
+    if (a == "--types" || a == "--ranges") {
+      sweeps |= a == "--types" ? SWEEP_TYPES : SWEEP_RANGES;
+      continue;
     }
+    if (a == "--list") {
+      o->list = 1;
+      continue;
+    }
+    if (i + 1 >= argc) return -1;
+    const char* value = argv[++i];
+    if (a == "--field") {
+      o->field = value;
+      continue;
+    }
+    const struct {
+      const char* name;
+      uint64_t lo, hi;
+      u32* to;
+    } numbers[] = {{"--jobs", 1, JOBS_MAX, &o->jobs},
+                   {"--ticks", 0, 100000000, &o->ticks},
+                   {"--each-on", 0, SWEEP_RUNS, &o->each_on},
+                   {"--checkpoints", 1, SWEEP_RUNS, &o->checkpoints}};
+    bool taken = false;
+    for (const auto& n : numbers) {
+      uint64_t v;
+      if (a != n.name) continue;
+      if (tool_number(value, n.lo, n.hi, &v) != 0) return -1;
+      *n.to = (u32)v;
+      taken = true;
+    }
+    if (!taken) return -1;
   }
   if (sweeps) o->sweeps = sweeps;
   return 0;
@@ -246,6 +252,15 @@ bool craft(const sweep_case& c, game_state* g) {
   return true;
 }
 
+// CONTINUE of the image in memory, the run of g, into a record on the title:
+// nullptr, or why the restore refused it.
+const char* continue_refusal(const game_state* g, game_state* into) {
+  std::memcpy(into, &title, sizeof *into);
+  if (run_image_restore(into) == 0) return nullptr;
+  const char* why = run_scene_check(g);
+  return why ? why : "header";
+}
+
 struct outcome {
   int refused;           // at the restore
   const char* reason;    // of the refusal or the failure
@@ -264,11 +279,8 @@ outcome run_case(const sweep_case& c, const options& o) {
     return out;
   }
   checkpoint_rewrite(image, &scene);
-  std::memcpy(&live, &title, sizeof live);
-  if (run_image_restore(&live) != 0) {
+  if ((out.reason = continue_refusal(&scene, &live)) != nullptr) {
     out.refused = 1;
-    out.reason = run_scene_check(&scene);
-    if (!out.reason) out.reason = "header";
     return out;
   }
   live.screen = SCREEN_RUN;
@@ -293,12 +305,7 @@ outcome run_case(const sweep_case& c, const options& o) {
   run_save_init(nullptr);
   run_image_build(&live);
   run_image_seal();
-  std::memcpy(&again, &title, sizeof again);
-  if (run_image_restore(&again) != 0) {
-    out.own_refused = 1;
-    out.reason = run_scene_check(&live);
-    if (!out.reason) out.reason = "header";
-  }
+  if ((out.reason = continue_refusal(&live, &again)) != nullptr) out.own_refused = 1;
   return out;
 }
 
