@@ -512,7 +512,7 @@ static const char* check_enemies(const game_state* g) {
     REQUIRE(e.type == 0 || (e.flags & EF_DEAD) || (e.hp > 0.0f && e.hp_max > 0.0f), "live enemy without hp");
     // A REVENANT that can still rise comes back with half its hp_max, which
     // must still be life: half of the smallest denormal rounds to 0. Play
-    // gives a REVENANT at least its row's 45.
+    // gives a REVENANT at least 40 (an elite at level 1; its row's 45 else).
     REQUIRE(e.type != EN_REVENANT || (e.flags & EF_DEAD) || e.state != 0 || 0.5f * e.hp_max > 0.0f,
             "REVENANT without life to rise with");
     // The bosses and ECLIPSE come only from a boss row, the test run's boss or
