@@ -623,6 +623,10 @@ static const char* check_director(const game_state* g) {
     REQUIRE(j.count <= JOB_COUNT_MAX && j.done <= j.count, "job count");
     REQUIRE(j.kind == JOB_RING ? j.side < (j.count > 0 ? j.count : 1) : j.side <= SIDE_LAST, "job side");
     REQUIRE(j.timer <= JOB_WAIT_MAX, "job timer");
+    // A tide job places its members across its travel direction, offsets
+    // of up to 70 px times that vector: a side's unit direction in play.
+    if (j.kind == EV_TIDE_INTRO || j.kind == EV_CROSSING)
+      REQUIRE(unit_ok(j.aim_x) && unit_ok(j.aim_y), "tide job direction");
   }
   return nullptr;
 }
@@ -640,6 +644,9 @@ static const char* check_effects(const game_state* g) {
   REQUIRE(g->part_head < PARTICLES && g->parts >= 0 && g->parts <= (i32)PARTICLES, "particle index");
   for (const fx_wave& w : g->fx_wave) {
     REQUIRE(!(w.dur > 0.0f) || (wave_style_ok(w.style) && wave_flag_ok(w.flag)), "wave style");
+    // A wave waits whole ticks: play sets 0, 4, 6, 7 or 12 and lowers it by
+    // 1 while above 0; any other value would go below 0.
+    REQUIRE(!(w.dur > 0.0f) || w.delay == std::floor(w.delay), "wave delay");
   }
   for (const popup& p : g->popup) {
     REQUIRE(p.number <= 1 && terminated(p.text, sizeof p.text), "popup");

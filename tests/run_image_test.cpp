@@ -16,6 +16,7 @@
 
 #include "game/game_flow.h"
 #include "game/game_step.h"
+#include "game/nights.h"
 #include "game/root_creatures.h"
 #include "game/state_hash.h"
 #include "platform/file_store.h"
@@ -459,6 +460,21 @@ const refused_row refused_rows[] = {
        g->enemy_slot[5].hp = g->enemy_slot[5].hp_max = 1.4e-45f;
      },
      "REVENANT without life to rise with"},
+    // Found by sweeping every bounded float to its edges and playing on: a
+    // wave's delay is whole ticks, and a crossing sets KNOTs 70 px times its
+    // direction across it (at a world point's size, far off the world).
+    {"wave waiting 1.4e-45 ticks",
+     [](game_state* g) { g->fx_wave[1].dur = 0.3f; g->fx_wave[1].style = 1; g->fx_wave[1].delay = 1.4e-45f; },
+     "wave delay"},
+    {"wave waiting 11.999999 ticks",
+     [](game_state* g) { g->fx_wave[1].dur = 0.3f; g->fx_wave[1].style = 1; g->fx_wave[1].delay = 11.999999f; },
+     "wave delay"},
+    {"crossing along a world point",
+     [](game_state* g) {
+       g->jobs = 1;
+       g->night_job[0] = night_job{EV_CROSSING, EN_KNOT, 9, 0, 1, g->x, g->y, 33554432.0f, 0.0f, 0.0f};
+     },
+     "tide job direction"},
     {"fed GULLET with no room to grow",
      [](game_state* g) {
        set_root_enemy(g, 5, EN_GULLET).orch_phase = ROOT_FED;

@@ -14,6 +14,7 @@
 #include "game/enemies.h"
 #include "game/game_flow.h"
 #include "game/game_step.h"
+#include "game/nights.h"
 #include "game/loadout.h"
 #include "game/state_hash.h"
 #include "progress/input_log.h"
@@ -237,6 +238,15 @@ const sb_edge_row sb_accepted_rows[] = {
        g->enemy_slot[7].hp_max = 8e11f;
        g->enemy_ext[7].root.serial = g->enemy_slot[7].serial;
        g->enemy_ext[7].root.owner = 8;
+     }},
+    {"a wave waiting 12 ticks, a boss's third",
+     [](game_state* g) {
+       g->fx_wave[0] = fx_wave{0xFFFFFF, 5, 0, g->x, g->y, 0.0f, 200.0f, 0.0f, 0.5f, 12.0f};
+     }},
+    {"a crossing from the left",
+     [](game_state* g) {
+       g->jobs = 1;
+       g->night_job[0] = night_job{EV_CROSSING, EN_KNOT, 9, 0, 3, g->x - 352.0f, g->y, 1.0f, 0.0f, 0.0f};
      }},
     {"a grown GULLET at the radius bound",
      [](game_state* g) {

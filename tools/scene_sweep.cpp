@@ -339,6 +339,14 @@ struct totals {
   std::map<std::string, u32> faults;   // of the failures, by field and outcome
 };
 
+// The points of an enemy's record move with it: when the recycler brings an
+// enemy from the world's bound to the player, they move as far, from where
+// they were, beyond the other side.
+bool follows(const std::string& field, const std::string& refused) {
+  if (field != "enemy_slot x" && field != "enemy_slot y") return false;
+  return refused == "root record point" || refused == "tide record point" || refused == "part position or radius";
+}
+
 void take_line(const std::string& line, const options& o, const std::vector<sweep_case>& cases, totals* t) {
   size_t tab = line.rfind('\t');
   if (tab == std::string::npos) return;
@@ -363,7 +371,7 @@ void take_line(const std::string& line, const options& o, const std::vector<swee
     }
     case 'C': {
       t->ticks += o.ticks;
-      if (c.sweep == SWEEP_RANGES && scene_float_field_at(c.a).grows && body == where) {
+      if (c.sweep == SWEEP_RANGES && scene_float_field_at(c.a).grows && (body == where || follows(where, body))) {
         t->known++;
         t->faults[where + ": own checkpoint (a clock or world point at its bound), " + body]++;
         break;

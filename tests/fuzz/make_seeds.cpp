@@ -161,6 +161,32 @@ static void edge_seeds(const std::string& out, const std::vector<std::string>& i
           patch(offsetof(game_state, enemy_ext[5].root.serial), record, 8) +
           patch(offsetof(game_state, enemy_ext[5].root.orch_grown), idle, 8) +
           patch(offsetof(game_state, enemy_ext[5].root.orch_phase), idle, 8));
+  // Found by the sweep of every bounded float to its edges: a wave waiting
+  // less than a tick goes below 0 at once, and a crossing whose direction is
+  // a world point's size sets its KNOTs off the world.
+  uint32_t k_wave = 0, wave = 0;
+  for (uint32_t k = 0; k < images.size() && k_wave == 0; k++) {
+    static game_state g;
+    std::memcpy((unsigned char*)&g + GAME_RUN_PART_AT, images[k].data() + RUN_HEADER_SIZE, RUN_SCENE_SIZE);
+    for (uint32_t w = 0; w < sizeof g.fx_wave / sizeof g.fx_wave[0]; w++)
+      if (g.fx_wave[w].dur > 0.0f && g.fx_wave[w].delay == 0.0f) {
+        k_wave = k;
+        wave = w;
+        break;
+      }
+  }
+  put(out + "/run_image/wave_delay_denormal",
+      patch_seed(k_wave, offsetof(game_state, fx_wave[0].delay) + wave * sizeof(fx_wave), &tiny[0], 4));
+  const uint32_t one_job = 1, crossing[4] = {9, 26, 9, 0}, side = 1;
+  const float cross_at[4] = {scene.x + 352.0f, scene.y, 33554432.0f, 0.0f};
+  put(out + "/run_image/crossing_world_direction",
+      patch_seed(k5, offsetof(game_state, jobs), &one_job, 4) +
+          patch(offsetof(game_state, night_job[0].kind), &crossing[0], 8) +
+          patch(offsetof(game_state, night_job[0].count), &crossing[2], 8) +
+          patch(offsetof(game_state, night_job[0].side), &side, 4) +
+          patch(offsetof(game_state, night_job[0].start_x), &cross_at[0], 8) +
+          patch(offsetof(game_state, night_job[0].aim_x), &cross_at[2], 8) +
+          patch(offsetof(game_state, night_job[0].timer), &still[0], 4));
   put(out + "/run_image/revenant_smallest_life",
       patch_seed(k5, offsetof(game_state, enemy_slot[5].type), &revenant, 4) +
           patch(offsetof(game_state, enemy_slot[5].state), &idle[0], 4) +
