@@ -197,26 +197,13 @@ game_state title;
 game_state scene, live, again;
 
 // The first live ordinary enemy of the scene; in a scene without one, a
-// SHADE put in the first free slot as a spawn would. -1 when neither.
+// SHADE spawned at the player. -1 when neither.
 i32 first_foe(game_state* g) {
   for (u32 i = 0; i < ENEMY_SLOTS; i++) {
     const enemy_slot& e = g->enemy_slot[i];
     if (e.type != 0 && e.type != EN_LANTERN && !(e.flags & (EF_DEAD | EF_BOSS | EF_FADE))) return (i32)i;
   }
-  for (u32 i = 0; i < ENEMY_SLOTS; i++) {
-    enemy_slot& e = g->enemy_slot[i];
-    if (e.type != 0) continue;
-    e = enemy_slot{};
-    e.type = EN_SHADE;
-    e.serial = ++g->en_serial;
-    e.hp = e.hp_max = 12.0f;
-    e.r = 8.0f;
-    e.speed = 60.0f;
-    e.contact = 6.0f;
-    g->alive++;
-    return (i32)i;
-  }
-  return -1;
+  return enemy_spawn(g, EN_SHADE, g->x, g->y);
 }
 
 // Changes the scene as the case says; false when there is nothing to change.
@@ -244,7 +231,7 @@ bool craft(const sweep_case& c, game_state* g) {
       x.root.owner = (u32)s + 1;
       x.root.orch_anchor_x = e.x;
       x.root.orch_anchor_y = e.y;
-      for (u32 k = 0; k < 6; k++) x.root.orch_seg_x[k] = e.x, x.root.orch_seg_y[k] = e.y;
+      for (u32 k = 0; k < ROOT_SEGMENTS; k++) x.root.orch_seg_x[k] = e.x, x.root.orch_seg_y[k] = e.y;
     } else {
       x.tide.serial = e.serial;
     }

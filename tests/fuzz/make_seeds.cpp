@@ -16,8 +16,10 @@
 
 #include "audio/audio_settings.h"
 #include "audio_helper/status_record.h"
+#include "game/enemies.h"
 #include "game/game_flow.h"
 #include "game/game_step.h"
+#include "game/nights.h"
 #include "platform/file_store.h"
 #include "platform/rumble.h"
 #include "progress/input_log.h"
@@ -70,9 +72,9 @@ static std::string patch_seed(uint32_t k, size_t field_at, const void* bytes, ui
 static uint32_t checkpoint_with_enemy(const std::vector<std::string>& images, uint32_t slot) {
   static game_state g;
   for (uint32_t k = 0; k < images.size(); k++) {
-    std::memcpy((unsigned char*)&g + GAME_RUN_PART_AT, images[k].data() + RUN_HEADER_SIZE, RUN_SCENE_SIZE);
+    checkpoint_run_part(images[k], &g);
     const enemy_slot& e = g.enemy_slot[slot];
-    if (e.type != 0 && !(e.flags & 1u) && e.hp > 0.0f) return k;
+    if (e.type != 0 && !(e.flags & EF_DEAD) && e.hp > 0.0f) return k;
   }
   return 0;
 }
@@ -137,11 +139,12 @@ static void edge_seeds(const std::string& out, const std::vector<std::string>& i
   // feeds when an enemy falls near it, and grows past the radius bound), a
   // REVENANT of the smallest denormal life (it rises with half of it: 0).
   static game_state scene, stag_scene;
-  std::memcpy((unsigned char*)&scene + GAME_RUN_PART_AT, images[k5].data() + RUN_HEADER_SIZE, RUN_SCENE_SIZE);
+  checkpoint_run_part(images[k5], &scene);
   // On night 0 just before its boss, the player's shots push it within 42 ticks.
   const uint32_t k_stag = 3;
-  std::memcpy((unsigned char*)&stag_scene + GAME_RUN_PART_AT, images[k_stag].data() + RUN_HEADER_SIZE, RUN_SCENE_SIZE);
-  const uint32_t stag_and_flags[2] = {22, 0}, gullet_and_flags[2] = {29, 0}, revenant = 21, idle[2] = {0, 0};
+  checkpoint_run_part(images[k_stag], &stag_scene);
+  const uint32_t stag_and_flags[2] = {EN_PALE_STAG, 0}, gullet_and_flags[2] = {EN_GULLET, 0}, revenant = EN_REVENANT,
+                 idle[2] = {0, 0};
   const uint32_t record[2] = {scene.enemy_slot[5].serial, 6};
   const float beside[2] = {scene.x + 40.0f, scene.y}, still[2] = {0.0f, 0.0f}, tiny[2] = {1.4e-45f, 1.4e-45f};
   const float beside_stag[2] = {stag_scene.x + 40.0f, stag_scene.y};
@@ -167,7 +170,7 @@ static void edge_seeds(const std::string& out, const std::vector<std::string>& i
   uint32_t k_wave = 0, wave = 0;
   for (uint32_t k = 0; k < images.size() && k_wave == 0; k++) {
     static game_state g;
-    std::memcpy((unsigned char*)&g + GAME_RUN_PART_AT, images[k].data() + RUN_HEADER_SIZE, RUN_SCENE_SIZE);
+    checkpoint_run_part(images[k], &g);
     for (uint32_t w = 0; w < sizeof g.fx_wave / sizeof g.fx_wave[0]; w++)
       if (g.fx_wave[w].dur > 0.0f && g.fx_wave[w].delay == 0.0f) {
         k_wave = k;
@@ -177,7 +180,7 @@ static void edge_seeds(const std::string& out, const std::vector<std::string>& i
   }
   put(out + "/run_image/wave_delay_denormal",
       patch_seed(k_wave, offsetof(game_state, fx_wave[0].delay) + wave * sizeof(fx_wave), &tiny[0], 4));
-  const uint32_t one_job = 1, crossing[4] = {9, 26, 9, 0}, side = 1;
+  const uint32_t one_job = 1, crossing[4] = {EV_CROSSING, EN_KNOT, 9, 0}, side = 1;
   const float cross_at[4] = {scene.x + 352.0f, scene.y, 33554432.0f, 0.0f};
   put(out + "/run_image/crossing_world_direction",
       patch_seed(k5, offsetof(game_state, jobs), &one_job, 4) +

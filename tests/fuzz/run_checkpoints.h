@@ -68,13 +68,18 @@ inline void make_checkpoints(std::vector<std::string>* out) {
   make_checkpoints_of(checkpoint_runs, sizeof checkpoint_runs / sizeof checkpoint_runs[0], out);
 }
 
+// The scene part of a checkpoint's run into g; the rest of g stays.
+inline void checkpoint_run_part(const std::string& image, game_state* g) {
+  std::memcpy((unsigned char*)g + GAME_RUN_PART_AT, image.data() + RUN_HEADER_SIZE, RUN_SCENE_SIZE);
+}
+
 // The run of a checkpoint as its writer had it, on a copy of title (a record
 // on the title screen, as CONTINUE finds it).
 inline void checkpoint_scene(const std::string& image, const game_state* title, game_state* g) {
   run_save_header h;
   std::memcpy(&h, image.data(), sizeof h);
   std::memcpy(g, title, sizeof *g);
-  std::memcpy((unsigned char*)g + GAME_RUN_PART_AT, image.data() + RUN_HEADER_SIZE, RUN_SCENE_SIZE);
+  checkpoint_run_part(image, g);
   g->stage = (h.sav_packed >> 8) & 0xFF;
   g->ng_plus = (h.sav_packed >> 16) & 0xFF;
   g->no_nova_clear = h.sav_packed >> 24;
