@@ -169,14 +169,27 @@ static const f32 HIT_MAX = 100000.0f;
 // longer changes the f32 sum, so it cannot grow past this.
 static const f32 DAMAGE_DEALT_MAX = 1e18f;
 // Above every enemy's life. Largest: the ECLIPSE's 655,350 and the bosses'
-// 700 x level x (1 + 0.5 x 99) (THE HOLLOW KING); an elite's 40 x level x 3.1 x 50.5; at any
-// reachable level far below this.
-static const f32 ENEMY_HP_MAX = 1e12f;
+// 700 x level x (1 + 0.5 x 99) (THE HOLLOW KING); an elite's 40 x level x 3.1 x 50.5; at
+// LEVEL_MAX far below this.
+static constexpr f32 ENEMY_HP_MAX = 1e12f;
+// XP comes from motes, value x growth (at most 1.55) x 1.4 on a QUICK run,
+// and from a skip's tenth of a level: under 100 x 2.17 x (2^32 kills + 400)
+// and the skips in all, 9.4e11. Level 1,000,000 takes 8e12. At it a boss's,
+// an elite's or a grown GULLET's life stays within ENEMY_HP_MAX.
+static constexpr u32 LEVEL_MAX = 1000000;
+// Serials are issued one a spawn and must not wrap within a run, or a new
+// enemy could take an old one's stale record. Play issues under 800 in 60
+// ticks at its most crowded; the longest run, 65,536 s at the slowest step
+// of 0.25 / 60 s, has 15.7 M ticks: under 2.1e8 serials. A run restored at
+// the bound still has 2^31 to go.
+static constexpr u32 EN_SERIAL_MAX = 1u << 31;
 // Above the largest ring or wave, the dawn wave's 600 px, and every body,
 // part, weapon reach or strike. Largest: 600 (a CRIMSON ARC's reach 1.3 x
 // 112 x 1.6 = 233, SUPERNOVA's follow-up 96 x 1.6 = 153.6).
 static const f32 RADIUS_MAX = 1024.0f;
-static const f32 ROOT_GROWTH_R = 1.35f, ROOT_GROWTH_HP = 1.25f;  // a fed GULLET's growth
+static constexpr f32 ROOT_GROWTH_R = 1.35f, ROOT_GROWTH_HP = 1.25f;  // a fed GULLET's growth
+static_assert(700.0 * LEVEL_MAX * (1.0 + 0.5 * 99) <= ENEMY_HP_MAX &&
+              40.0 * LEVEL_MAX * 3.1 * (1.0 + 0.5 * 99) * ROOT_GROWTH_HP <= ENEMY_HP_MAX);
 // Knock-back strength of a shot; a hit pushes at strength x 120 px/s along a
 // unit direction, which must stay within KNOCKBACK_SPEED_MAX. Largest: 1.5 x
 // SHELL's 1.5 = 2.25.
@@ -255,14 +268,20 @@ static const f32 WORLD_STEP_MAX = (ENEMY_VELOCITY_MAX + PLAYER_STEP_SPEED_MAX) *
 // A FIREWORK rocket falls faster by 900 px/s every second of its life.
 static const f32 ROCKET_PULL = 900.0f;
 
+// A spawn takes a free slot, and only the purge frees slots, once a tick:
+// each slot takes at most one spawn before it and one after.
+static const u32 SPAWNS_PER_TICK_MAX = 2 * ENEMY_SLOTS;
+
 struct scene_room {
   f32 clock, world, fall;
   i32 shifts;
+  u64 serials;  // issued by the spawns of the ticks played
 };
 static scene_room room_for(u32 ticks) {
-  scene_room r = {0.0f, 0.0f, 0.0f, 0};
+  scene_room r = {0.0f, 0.0f, 0.0f, 0, 0};
   if (ticks == 0) return r;
   const f32 n = (f32)ticks;
+  r.serials = (u64)ticks * SPAWNS_PER_TICK_MAX;
   r.clock = n * TICK_STEP_MAX;
   r.fall = (r.clock < PROJECTILE_LIFE_MAX ? r.clock : PROJECTILE_LIFE_MAX) * ROCKET_PULL;
   r.world = (f32)ORIGIN_SHIFT + n * WORLD_STEP_MAX;
@@ -494,12 +513,18 @@ static const char* check_enemy_directions(const enemy_slot& e) {
 
 static const char* check_enemies(const game_state* g) {
   REQUIRE(g->alive <= ENEMY_SLOTS, "alive");
+  REQUIRE(g->en_serial <= EN_SERIAL_MAX + room.serials, "enemy serial counter");
   for (u32 i = 0; i < ENEMY_SLOTS; i++) {
     const enemy_slot& e = g->enemy_slot[i];
     REQUIRE(e.type <= ENEMY_ID_LAST, "enemy type");
     REQUIRE(e.flags <= ENEMY_FLAGS, "enemy flags");
     REQUIRE(e.state <= enemy_state_last[e.type], "enemy state");
-    REQUIRE(e.type == 0 || e.serial != 0, "enemy serial");
+    REQUIRE(e.type == 0 || (e.serial != 0 && e.serial <= g->en_serial), "enemy serial");
+    // A record keeps the serial of the enemy that held it, an issued one: a
+    // serial still to come would make a later spawn into this slot take the
+    // stale record for its own.
+    static_assert(offsetof(enemy_ext, root.serial) == offsetof(enemy_ext, tide.serial));
+    REQUIRE(g->enemy_ext[i].root.serial <= g->en_serial, "record serial");
 
     // Play sets a hit flash to 3 and lowers it by 1 while above 0; any
     // other value would go below 0.
@@ -1011,7 +1036,7 @@ static f32 xp_reach(u32 level) {
 
 static const char* check_levels(const game_state* g) {
   REQUIRE(in_f(g->hp, 0.0f, g->hp_max), "hp");
-  REQUIRE(g->level >= 1, "level");
+  REQUIRE(g->level >= 1 && g->level <= LEVEL_MAX, "level");
   // Below what one level check drains: a tick never collects more.
   REQUIRE(g->xp >= 0.0f && g->xp < xp_reach(g->level), "xp");
   // Every pending level was gained from level 1 on.

@@ -217,6 +217,7 @@ struct refused_row {
 void set_enemy(game_state* g, u32 slot, u32 type) {
   g->enemy_slot[slot].type = type;
   g->enemy_slot[slot].serial = 40 + slot;
+  if (g->en_serial < 40 + slot) g->en_serial = 40 + slot;  // issued, as a spawn would
   g->enemy_slot[slot].hp = g->enemy_slot[slot].hp_max = 10.0f;
 }
 
@@ -460,6 +461,26 @@ const refused_row refused_rows[] = {
        g->enemy_slot[5].hp = g->enemy_slot[5].hp_max = 1.4e-45f;
      },
      "REVENANT without life to rise with"},
+    // A serial or a level play never reaches, carried out of range in play: a
+    // GULLET spawned into the slot would take the stale record for its own,
+    // and a boss's life grows with the level.
+    {"a free slot's record with the serial of the next spawn",
+     [](game_state* g) {
+       const u32 free = ENEMY_SLOTS - 1;
+       g->enemy_slot[free] = enemy_slot{};
+       g->enemy_ext[free] = enemy_ext{};
+       g->enemy_ext[free].root.serial = g->en_serial + 1;
+       g->enemy_ext[free].root.owner = free + 1;
+     },
+     "record serial"},
+    {"a live enemy of a serial still to come",
+     [](game_state* g) {
+       set_enemy(g, 5, 1);
+       g->enemy_slot[5].serial = g->en_serial + 1;
+     },
+     "enemy serial"},
+    {"the serial counter at 2^31 + 1", [](game_state* g) { g->en_serial = 0x80000001u; }, "enemy serial counter"},
+    {"level 1,000,001", [](game_state* g) { g->level = 1000001; }, "level"},
     // Found by sweeping every bounded float to its edges and playing on: a
     // wave's delay is whole ticks, and a crossing sets KNOTs 70 px times its
     // direction across it (at a world point's size, far off the world).

@@ -185,6 +185,7 @@ void sb_enemy(game_state* g, u32 slot, u32 type) {
   enemy_slot& e = g->enemy_slot[slot];
   e.type = type;
   e.serial = 40 + slot;
+  if (g->en_serial < e.serial) g->en_serial = e.serial;  // issued, as a spawn would
   e.hp = e.hp_max = 10.0f;
   e.r = 8.0f;
 }
@@ -194,6 +195,11 @@ const sb_edge_row sb_accepted_rows[] = {
     {"cooldown timer 2 s below the run time", [](game_state* g) { g->weapon_slot[0].cd = -(g->t + 1.99f); }},
     {"SUNSTREAM's drift over an hour", [](game_state* g) { g->t = 3600.0f; g->weapon_slot[0].cd = -0.56f * 3600.0f; }},
     {"hit flash of 3 ticks", [](game_state* g) { sb_enemy(g, 7, 1); g->enemy_slot[7].hit_flash = 3.0f; }},
+    {"the level and the serial counter at their bounds",
+     [](game_state* g) {
+       g->level = 1000000;
+       g->en_serial = 1u << 31;
+     }},
     {"THE PALE STAG charging at NEW GAME + 99",
      [](game_state* g) {
        sb_enemy(g, 7, EN_PALE_STAG);
@@ -364,6 +370,15 @@ const sb_played_row sb_played_rows[] = {
          r.orch_anchor_y = e.y;
          records++;
        }
+     }},
+    // Bosses and elites made at the highest level, and the serials issued
+    // from the counter's bound.
+    {"the level and the serial counter at their bounds, at NEW GAME + 99",
+     [](game_state* g) {
+       g->level = 1000000;
+       g->xp = 0.0f;
+       g->ng_plus = 99;
+       g->en_serial = 1u << 31;
      }},
     {"a RUNNER's segment timer at the longest run's",
      [](game_state* g) {

@@ -190,6 +190,28 @@ static void edge_seeds(const std::string& out, const std::vector<std::string>& i
           patch(offsetof(game_state, night_job[0].start_x), &cross_at[0], 8) +
           patch(offsetof(game_state, night_job[0].aim_x), &cross_at[2], 8) +
           patch(offsetof(game_state, night_job[0].timer), &still[0], 4));
+  // Found beside the code, on night 4 in its first seconds: the free slots'
+  // records with the serials their next spawns get (a GULLET spawned there
+  // takes one for its own, in phase 7), and a level one below the u32's end
+  // with the XP for one more (the count wraps to 0).
+  const uint32_t k_night4 = 12;
+  static game_state night4;
+  checkpoint_run_part(images[k_night4], &night4);
+  std::string next_spawns(1, (char)k_night4);
+  uint32_t serial = night4.en_serial, records = 0;
+  const uint32_t stale_phase = 7;
+  for (uint32_t i = 0; i < ENEMY_SLOTS && records < 4; i++) {
+    if (night4.enemy_slot[i].type != 0) continue;
+    const uint32_t record[2] = {++serial, i + 1};
+    next_spawns += patch(offsetof(game_state, enemy_ext[0].root.serial) + i * sizeof(enemy_ext), record, 8) +
+                   patch(offsetof(game_state, enemy_ext[0].root.orch_phase) + i * sizeof(enemy_ext), &stale_phase, 4);
+    records++;
+  }
+  put(out + "/run_image/records_of_next_spawns", next_spawns);
+  const uint32_t level_last = 0xFFFFFFFFu;
+  const float xp_of_last = 16.0f * 4294967296.0f;
+  put(out + "/run_image/level_wraps",
+      patch_seed(k_night4, offsetof(game_state, level), &level_last, 4) + patch(offsetof(game_state, xp), &xp_of_last, 4));
   put(out + "/run_image/revenant_smallest_life",
       patch_seed(k5, offsetof(game_state, enemy_slot[5].type), &revenant, 4) +
           patch(offsetof(game_state, enemy_slot[5].state), &idle[0], 4) +
