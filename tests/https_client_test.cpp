@@ -548,6 +548,9 @@ TEST_F(HttpsLoopback, DestroyWhileRunningJoinsTheWorker) {
     // moment after; a worker still running would stay for its 30 s time-out.
     EXPECT_TRUE(thread_count_reaches(threads_before));
     tls_server_stop(server);
+    // Its joined thread too can stay listed for a moment: counted in the next
+    // round's threads before, it would hide that round's worker.
+    EXPECT_TRUE(thread_count_reaches(threads_before - 1));
   }
 }
 
