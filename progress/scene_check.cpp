@@ -175,7 +175,9 @@ static constexpr f32 ENEMY_HP_MAX = 1e12f;
 // XP comes from motes, value x growth (at most 1.55) x 1.4 on a QUICK run,
 // and from a skip's tenth of a level: under 100 x 2.17 x (2^32 kills + 400)
 // and the skips in all, 9.4e11. Level 1,000,000 takes 8e12. At it a boss's,
-// an elite's or a grown GULLET's life stays within ENEMY_HP_MAX.
+// an elite's or a grown GULLET's life stays within ENEMY_HP_MAX. A run
+// restored at the bound levels past it with its XP: like a clock, the level
+// gets room in play.
 static constexpr u32 LEVEL_MAX = 1000000;
 // Serials are issued one a spawn and must not wrap within a run, or a new
 // enemy could take an old one's stale record. Play issues under 800 in 60
@@ -276,12 +278,14 @@ struct scene_room {
   f32 clock, world, fall;
   i32 shifts;
   u64 serials;  // issued by the spawns of the ticks played
+  u64 levels;   // gained by the level checks of the ticks played
 };
 static scene_room room_for(u32 ticks) {
-  scene_room r = {0.0f, 0.0f, 0.0f, 0, 0};
+  scene_room r = {0.0f, 0.0f, 0.0f, 0, 0, 0};
   if (ticks == 0) return r;
   const f32 n = (f32)ticks;
   r.serials = (u64)ticks * SPAWNS_PER_TICK_MAX;
+  r.levels = (u64)ticks * LEVELS_PER_TICK_MAX;
   r.clock = n * TICK_STEP_MAX;
   r.fall = (r.clock < PROJECTILE_LIFE_MAX ? r.clock : PROJECTILE_LIFE_MAX) * ROCKET_PULL;
   r.world = (f32)ORIGIN_SHIFT + n * WORLD_STEP_MAX;
@@ -1036,7 +1040,7 @@ static f32 xp_reach(u32 level) {
 
 static const char* check_levels(const game_state* g) {
   REQUIRE(in_f(g->hp, 0.0f, g->hp_max), "hp");
-  REQUIRE(g->level >= 1 && g->level <= LEVEL_MAX, "level");
+  REQUIRE(g->level >= 1 && g->level <= LEVEL_MAX + room.levels, "level");
   // Below what one level check drains: a tick never collects more.
   REQUIRE(g->xp >= 0.0f && g->xp < xp_reach(g->level), "xp");
   // Every pending level was gained from level 1 on.

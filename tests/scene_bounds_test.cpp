@@ -15,6 +15,7 @@
 #include "game/game_flow.h"
 #include "game/game_step.h"
 #include "game/nights.h"
+#include "game/level_curve.h"
 #include "game/loadout.h"
 #include "game/state_hash.h"
 #include "progress/input_log.h"
@@ -295,6 +296,9 @@ TEST(scene_bounds, restore_accepts_the_largest_values_the_rules_give) {
 struct sb_played_row {
   const char* what;
   void (*change)(game_state* g);
+  // What refuses the run's own checkpoint, when a value that only grows
+  // starts at its very bound (only a crafted file gets there); else nothing.
+  const char* own_refused = nullptr;
 };
 
 enemy_slot* sb_first_live(game_state* g) {
@@ -311,7 +315,8 @@ const sb_played_row sb_played_rows[] = {
        for (enemy_slot& e : g->enemy_slot)
          if (e.type != 0) e.t = 65535.99f;
        for (pickup& p : g->pickup) p.age = 65535.99f;
-     }},
+     },
+     "t"},
     {"a cooldown timer as far below 0 as the clock lets it",
      [](game_state* g) {
        for (weapon_slot& w : g->weapon_slot)
@@ -379,7 +384,17 @@ const sb_played_row sb_played_rows[] = {
        g->xp = 0.0f;
        g->ng_plus = 99;
        g->en_serial = 1u << 31;
-     }},
+     },
+     "enemy serial counter"},
+    // Restored at the level's bound with the XP for 999 levels more, the
+    // first tick takes them all.
+    {"the level at its bound with the XP for 999 more",
+     [](game_state* g) {
+       g->level = 1000000;
+       g->xp = 0.0f;
+       for (u32 k = 0; k < LEVELS_PER_TICK_MAX - 1; k++) g->xp += xp_to_next_level(g->level + k);
+     },
+     "level"},
     {"a RUNNER's segment timer at the longest run's",
      [](game_state* g) {
        for (u32 i = 0; i < ENEMY_SLOTS; i++) {
@@ -421,6 +436,12 @@ TEST(scene_bounds, what_the_restore_accepts_stays_accepted_in_play) {
         const char* bad = run_scene_check_played(g.get(), t + 1);
         ASSERT_EQ(bad, nullptr) << "after " << t + 1 << " ticks: " << bad;
       }
+      if (g->screen != SCREEN_RUN) continue;
+      const char* own = run_scene_check(g.get());
+      if (r.own_refused == nullptr)
+        EXPECT_EQ(own, nullptr) << "its own checkpoint: " << own;
+      else
+        EXPECT_STREQ(own, r.own_refused);
     }
   }
 }

@@ -19,6 +19,7 @@
 #include "game/enemies.h"
 #include "game/game_flow.h"
 #include "game/game_step.h"
+#include "game/level_curve.h"
 #include "game/nights.h"
 #include "platform/file_store.h"
 #include "platform/rumble.h"
@@ -212,6 +213,13 @@ static void edge_seeds(const std::string& out, const std::vector<std::string>& i
   const float xp_of_last = 16.0f * 4294967296.0f;
   put(out + "/run_image/level_wraps",
       patch_seed(k_night4, offsetof(game_state, level), &level_last, 4) + patch(offsetof(game_state, xp), &xp_of_last, 4));
+  // Found beside the code after: a run at the level's bound with the XP for
+  // 999 levels more takes them all in its first tick.
+  const uint32_t level_bound = 1000000;
+  float xp_of_999 = 0.0f;
+  for (uint32_t k = 0; k < LEVELS_PER_TICK_MAX - 1; k++) xp_of_999 += xp_to_next_level(level_bound + k);
+  put(out + "/run_image/level_bound_with_xp",
+      patch_seed(k_night4, offsetof(game_state, level), &level_bound, 4) + patch(offsetof(game_state, xp), &xp_of_999, 4));
   put(out + "/run_image/revenant_smallest_life",
       patch_seed(k5, offsetof(game_state, enemy_slot[5].type), &revenant, 4) +
           patch(offsetof(game_state, enemy_slot[5].state), &idle[0], 4) +
