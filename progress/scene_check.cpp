@@ -180,10 +180,11 @@ static constexpr f32 ENEMY_HP_MAX = 1e12f;
 // gets room in play.
 static constexpr u32 LEVEL_MAX = 1000000;
 // Serials are issued one a spawn and must not wrap within a run, or a new
-// enemy could take an old one's stale record. Play issues under 800 in 60
-// ticks at its most crowded; the longest run, 65,536 s at the slowest step
-// of 0.25 / 60 s, has 15.7 M ticks: under 2.1e8 serials. A run restored at
-// the bound still has 2^31 to go.
+// enemy could take an old one's stale record. The director and the night's
+// jobs place at most 24 a tick, and the most crowded play measured issued
+// 744 in 60 ticks. Even at 60 a tick, the longest run, 65,536 s at the
+// slowest step of 0.25 / 60 s or 15.7 M ticks, issues under 9.5e8. A run
+// restored at the bound still has 2^31 to go.
 static constexpr u32 EN_SERIAL_MAX = 1u << 31;
 // Above the largest ring or wave, the dawn wave's 600 px, and every body,
 // part, weapon reach or strike. Largest: 600 (a CRIMSON ARC's reach 1.3 x
