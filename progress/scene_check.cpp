@@ -116,15 +116,19 @@ static bool within(i32 v, i32 limit) { return v >= -limit && v <= limit; }
 static constexpr f32 RUN_TIME_MAX = 65536.0f;
 // QUICK runs the night clock at twice the run clock. Largest: 2 t.
 static const f32 NIGHT_CLOCK_MAX = 2.0f * RUN_TIME_MAX;
-// The floating origin shifts the player back inside +-4096 px every tick;
-// twice that leaves room for the tick's own step. Largest: 4,096 + 10.
-static constexpr f32 PLAYER_POS_MAX = 2.0f * (f32)ORIGIN_SHIFT;
 // The velocity only turns toward the wanted one. Largest: the move stat's
 // 208 px/s (DRIFT 5, MOVE 2); the benchmark's path about 234 px/s.
 static constexpr f32 PLAYER_SPEED_MAX = 400.0f;
 // The player's step in a tick: the velocity and a SIPHON's or THE LOW BELL's
 // pull of 0.4 x the move stat along a unit direction (at most UNIT_MAX long).
 static constexpr f32 PLAYER_STEP_SPEED_MAX = PLAYER_SPEED_MAX + 0.4f * PLAYER_SPEED_MAX * 2.0f;
+static constexpr f32 TICK_STEP_MAX = 1.0f / 60.0f;  // dt at a slow-motion factor of 1
+// The player moves only before the floating origin's check in a tick, which
+// shifts it back inside +-4096 px: between ticks it is always within that.
+// Largest: below 4,096. The bound leaves one tick's step beyond it, and no
+// more: from further out the origin would shift twice in a row, moving every
+// stored point 8,192 px in two ticks, more than play's room for them.
+static constexpr f32 PLAYER_POS_MAX = (f32)ORIGIN_SHIFT + PLAYER_STEP_SPEED_MAX * TICK_STEP_MAX;
 // A chest never expires and moves with every shift: the player can walk
 // PLAYER_SPEED_MAX x RUN_TIME_MAX (2^24.6 px) away from it. Every stored
 // world point (and every mixed timer or point of an enemy) is within this.
@@ -180,11 +184,12 @@ static constexpr f32 ENEMY_HP_MAX = 1e12f;
 // gets room in play.
 static constexpr u32 LEVEL_MAX = 1000000;
 // Serials are issued one a spawn and must not wrap within a run, or a new
-// enemy could take an old one's stale record. The director and the night's
-// jobs place at most 24 a tick, and the most crowded play measured issued
-// 744 in 60 ticks. Even at 60 a tick, the longest run, 65,536 s at the
-// slowest step of 0.25 / 60 s or 15.7 M ticks, issues under 9.5e8. A run
-// restored at the bound still has 2^31 to go.
+// enemy could take an old one's stale record. The most crowded play measured
+// issued 36 in one tick (a wave of HOUNDs, BROODs and a CAIRN beside twelve
+// MOTHs split from BROODs) and 926 in 60 ticks. Even at 36 every tick, the
+// longest run, 65,536 s at the slowest step of 0.25 / 60 s or 15.7 M ticks,
+// issues 5.7e8, a quarter of the bound. A run restored at the bound still
+// has 2^31 to go.
 static constexpr u32 EN_SERIAL_MAX = 1u << 31;
 // Above the largest ring or wave, the dawn wave's 600 px, and every body,
 // part, weapon reach or strike. Largest: 600 (a CRIMSON ARC's reach 1.3 x
@@ -263,7 +268,6 @@ enum room_kind : u32 {
   ROOM_WORLD,      // a world point: both bounds move
   ROOM_FALL,       // a rocket's fall speed, or a spark's age: rises while the shot lives
 };
-static const f32 TICK_STEP_MAX = 1.0f / 60.0f;  // dt at a slow-motion factor of 1
 // A stored point moves by at most its owner's speed, and by 4,096 px at each
 // shift of the origin, whose count the player's own step bounds.
 static const f32 WORLD_STEP_MAX = (ENEMY_VELOCITY_MAX + PLAYER_STEP_SPEED_MAX) * TICK_STEP_MAX;
@@ -570,6 +574,13 @@ static const char* check_enemies(const game_state* g) {
   }
   for (const auto& links : g->dn_link)
     for (u8 link : links) REQUIRE(link <= DAMAGE_NUMBERS, "damage-number link");
+  // A kill is of a spawned enemy, once: each spawn takes a serial, and an
+  // enemy is defeated only while alive and not yet dead. So the kills and the
+  // enemies still alive together never pass the serials issued, which the
+  // serial counter's bound keeps far from wrapping the kill count.
+  u64 alive_now = 0;
+  for (const enemy_slot& e : g->enemy_slot) alive_now += e.type != 0 && !(e.flags & EF_DEAD);
+  REQUIRE((u64)g->kills + alive_now <= (u64)g->en_serial, "kills");
   return nullptr;
 }
 
@@ -1001,10 +1012,6 @@ enum : u32 {
   // The largest single drop is a boss's mote of 100; a BROOD's split adds 3
   // at most but its own type drops none.
   MOTE_VALUE_MAX = 100,
-  // Levels gained and not yet taken: one level check gains at most
-  // LEVELS_PER_TICK_MAX, and it runs in the tick that leaves PLAYING and in
-  // the ticks of LEVELUP_LEAD before the page opens.
-  LV_PENDING_MAX = LEVELS_PER_TICK_MAX * (LEVELUP_LEAD_TICKS + 1),
 };
 
 // The player's stats, hp_max to greed, amount and revival, lie together.
@@ -1044,8 +1051,21 @@ static const char* check_levels(const game_state* g) {
   REQUIRE(g->level >= 1 && g->level <= LEVEL_MAX + room.levels, "level");
   // Below what one level check drains: a tick never collects more.
   REQUIRE(g->xp >= 0.0f && g->xp < xp_reach(g->level), "xp");
-  // Every pending level was gained from level 1 on.
-  REQUIRE(g->lv_pending < g->level && g->lv_pending <= LV_PENDING_MAX, "lv_pending");
+  // A skip on the level-up page adds a tenth of a level's XP with no level
+  // check until the pages close. A page opens only after a level check, which
+  // leaves less than one level's XP (a tick collects far less than a check
+  // drains), so every skip left still fits below the reach; added here as
+  // the pages add it.
+  if (g->rmode == RMODE_LEVELUP) {
+    f32 after_skips = g->xp;
+    for (u32 i = 0; i < g->skips; i++) after_skips += 0.1f * xp_to_next_level(g->level);
+    REQUIRE(after_skips < xp_reach(g->level), "xp with the skips left");
+  }
+  // Every pending level was gained from level 1 on, and each level a check
+  // gains is pending too, so play keeps this; the level's own bound caps it.
+  // A count of its own would not hold: a chest opened during the lead
+  // returns to PLAYING, and the next check starts a new lead on top.
+  REQUIRE(g->lv_pending < g->level, "lv_pending");
   REQUIRE(g->charges >= 0 && g->charges <= NOVA_CHARGES_MAX && g->meter >= 0 && g->meter < NOVA_METER_MAX,
           "NOVA charges or meter");
   REQUIRE(g->nova_fx_budget >= 0 && g->nova_fx_budget <= NOVA_FX_BUDGET_MAX, "nova_fx_budget");

@@ -16,6 +16,7 @@
 
 #include "game/game_flow.h"
 #include "game/game_step.h"
+#include "game/level_curve.h"
 #include "game/nights.h"
 #include "game/root_creatures.h"
 #include "game/state_hash.h"
@@ -502,6 +503,34 @@ const refused_row refused_rows[] = {
        g->enemy_slot[5].r = 1000.0f;
      },
      "GULLET growth"},
+    // Found by sweeping the counters to their edges and two fields at once,
+    // each carried out of range within 15 ticks of play: a kill count past
+    // the enemies spawned (it wraps, and the overflow mote's bound with it),
+    // the player further out than one shift of the origin (two shifts in a
+    // row move every stored point 8,192 px), and the XP a skip adds with no
+    // level check, landing past what one check can take.
+    {"one kill more than the enemies spawned, none alive", [](game_state* g) { g->kills = g->en_serial + 1; },
+     "kills"},
+    {"kills and live enemies past the serials issued",
+     [](game_state* g) {
+       set_enemy(g, 5, 1);
+       g->kills = g->en_serial;
+     },
+     "kills"},
+    {"the kill count at its end", [](game_state* g) { g->kills = 0xFFFFFFFFu; }, "kills"},
+    {"player two shifts of the origin out", [](game_state* g) { g->x = -8192.0f; }, "x"},
+    {"player past a tick's step beyond a shift", [](game_state* g) { g->y = 4109.0f; }, "y"},
+    {"XP on the level-up page a skip lifts past a level check's reach",
+     [](game_state* g) {
+       g->rmode = RMODE_LEVELUP;
+       g->rmode_tick = 30;
+       g->lv_pending = 1;
+       g->skips = 1;
+       f32 reach = 0.0f;
+       for (u32 k = 0; k < 1000; k++) reach += xp_to_next_level(g->level + k);
+       g->xp = std::nextafter(reach, 0.0f);
+     },
+     "xp with the skips left"},
 };
 
 TEST(run_image, restore_refuses_a_scene_out_of_range) {

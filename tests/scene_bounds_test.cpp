@@ -291,15 +291,30 @@ TEST(scene_bounds, restore_accepts_the_largest_values_the_rules_give) {
 // ---- Accepted stays accepted ----------------------------------------------------------------
 
 // Values at the edge of what the restore accepts, on real checkpoints: the
-// run plays on, and every 500 ticks it passes the check with the room of the
-// ticks it played, as the run_image fuzz target demands.
+// run plays on, and on each of its first 100 ticks and every 500 after it
+// passes the check with the room of the ticks it played, as the run_image
+// fuzz target demands.
 struct sb_played_row {
   const char* what;
   void (*change)(game_state* g);
   // What refuses the run's own checkpoint, when a value that only grows
   // starts at its very bound (only a crafted file gets there); else nothing.
   const char* own_refused = nullptr;
+  // The player's keys on each tick; checkpoint_keys when none.
+  u32 (*keys)(u32 tick) = nullptr;
 };
+
+// XP a level check can take at once from a level: the next thousand levels'.
+f32 sb_level_check_reach(u32 level) {
+  f32 sum = 0.0f;
+  for (u32 k = 0; k < LEVELS_PER_TICK_MAX; k++) sum += xp_to_next_level(level + k);
+  return sum;
+}
+
+// Every stored point of the player's trail far out on one side.
+void sb_trail_at(game_state* g, f32 x, f32 y) {
+  for (u32 i = 0; i < 12; i++) g->trail_x[i] = x, g->trail_y[i] = y;
+}
 
 enemy_slot* sb_first_live(game_state* g) {
   for (enemy_slot& e : g->enemy_slot)
@@ -395,6 +410,58 @@ const sb_played_row sb_played_rows[] = {
        for (u32 k = 0; k < LEVELS_PER_TICK_MAX - 1; k++) g->xp += xp_to_next_level(g->level + k);
      },
      "level"},
+    // Found by sweeping the counters and two fields at once; each of these
+    // left the check within 15 ticks before. Pending levels reach the level
+    // less one, and a level check adds more.
+    {"levels pending beyond a lead's thousands, with the XP for one more",
+     [](game_state* g) {
+       g->rmode = RMODE_PLAYING;
+       g->level = 50000;
+       g->lv_pending = 17000;
+       g->xp = xp_to_next_level(g->level);
+     }},
+    {"every level gained still pending, with the XP for one more",
+     [](game_state* g) {
+       g->rmode = RMODE_PLAYING;
+       g->level = 50000;
+       g->lv_pending = g->level - 1;
+       g->xp = xp_to_next_level(g->level);
+     }},
+    // Every enemy ever spawned and not alive has been killed, each dropping
+    // a boss's mote into the overflow.
+    {"the kills at the spawns, the overflow mote at every drop",
+     [](game_state* g) {
+       u32 alive = 0;
+       for (const enemy_slot& e : g->enemy_slot) alive += e.type != 0 && !(e.flags & EF_DEAD);
+       g->kills = g->en_serial - alive;
+       g->mote[400].value = 100 * g->kills + 400;
+     }},
+    // One shift of the origin in the first tick, and the player's walk after.
+    {"the player at its bound beside the world's far points",
+     [](game_state* g) {
+       g->x = -(4096.0f + 12.0f);
+       g->y = 4096.0f + 12.0f;
+       sb_trail_at(g, 33554432.0f, -33554432.0f);
+       g->pickup[0].x = 33554432.0f;
+       g->pickup[0].y = -33554432.0f;
+     }},
+    // A skip adds a tenth of level 50's 602 XP with no level check; the XP
+    // just fits below what the next check can take.
+    {"XP on the level-up page with just the room of a skip, pressing Y",
+     [](game_state* g) {
+       g->rmode = RMODE_LEVELUP;
+       g->rmode_tick = 30;
+       g->lock0 = 0;
+       g->banish_mode = 0;
+       g->level = 50;
+       g->lv_pending = 1;
+       g->skips = 1;
+       g->xp = sb_level_check_reach(50) - 61.0f;
+     },
+     nullptr,
+     [](u32 t) {
+       return t == 0 ? key_word((key_mask)KEY_BIT_Y, (key_mask)KEY_BIT_Y) : t < 30 ? 0u : checkpoint_keys(t);
+     }},
     {"a RUNNER's segment timer at the longest run's",
      [](game_state* g) {
        for (u32 i = 0; i < ENEMY_SLOTS; i++) {
@@ -431,8 +498,11 @@ TEST(scene_bounds, what_the_restore_accepts_stays_accepted_in_play) {
       g->god = 1;  // the run goes on playing
       frame_info frame = sb_frame;
       for (u32 t = 0; t < 3000 && g->screen == SCREEN_RUN; t++) {
-        game_step(g.get(), &frame, checkpoint_keys(t));
-        if ((t + 1) % 500 != 0 || g->screen != SCREEN_RUN) continue;
+        game_step(g.get(), &frame, r.keys ? r.keys(t) : checkpoint_keys(t));
+        // Every tick at first: a value carried out in a few ticks can come
+        // back within range by the next look (a trail point is overwritten).
+        if ((t + 1) % 500 != 0 && t >= 100) continue;
+        if (g->screen != SCREEN_RUN) continue;
         const char* bad = run_scene_check_played(g.get(), t + 1);
         ASSERT_EQ(bad, nullptr) << "after " << t + 1 << " ticks: " << bad;
       }

@@ -7,6 +7,7 @@
 // with the values a restore once accepted that play then carried out of
 // range, and last_run.rec files of real nights. Usage: fuzz_seeds OUT_DIR
 #include <cfloat>
+#include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include "game/game_flow.h"
 #include "game/game_step.h"
 #include "game/level_curve.h"
+#include "game/motes.h"
 #include "game/nights.h"
 #include "platform/file_store.h"
 #include "platform/rumble.h"
@@ -220,6 +222,42 @@ static void edge_seeds(const std::string& out, const std::vector<std::string>& i
   for (uint32_t k = 0; k < LEVELS_PER_TICK_MAX - 1; k++) xp_of_999 += xp_to_next_level(level_bound + k);
   put(out + "/run_image/level_bound_with_xp",
       patch_seed(k_night4, offsetof(game_state, level), &level_bound, 4) + patch(offsetof(game_state, xp), &xp_of_999, 4));
+  // Found by sweeping the counters and two fields at once, each accepted and
+  // carried out of the check within 15 ticks of play: pending levels at a
+  // bound of their own with the XP for one more (and a fuzzed form at the
+  // level's bound), a kill count at its end (the next kill wraps it, and the
+  // overflow mote's bound with it), the player two shifts of the origin out
+  // beside a trail at the world's bound, and the XP a skip lifts past a level
+  // check's reach on the level-up page.
+  const uint32_t playing = RMODE_PLAYING, level_far = 50000, pending_far = 17000;
+  const float xp_of_one = xp_to_next_level(level_far);
+  put(out + "/run_image/levels_pending_with_xp",
+      patch_seed(0, offsetof(game_state, rmode), &playing, 4) + patch(offsetof(game_state, level), &level_far, 4) +
+          patch(offsetof(game_state, lv_pending), &pending_far, 4) + patch(offsetof(game_state, xp), &xp_of_one, 4));
+  const uint32_t pending_at_bound = 16997;
+  float reach_at_bound = 0.0f;
+  for (uint32_t k = 0; k < LEVELS_PER_TICK_MAX; k++) reach_at_bound += xp_to_next_level(level_bound + k);
+  const float xp_under_reach = std::nextafter(reach_at_bound, 0.0f);
+  put(out + "/run_image/levels_pending_at_the_level_bound",
+      patch_seed(0, offsetof(game_state, rmode), &playing, 4) + patch(offsetof(game_state, level), &level_bound, 4) +
+          patch(offsetof(game_state, lv_pending), &pending_at_bound, 4) +
+          patch(offsetof(game_state, xp), &xp_under_reach, 4));
+  const uint32_t kills_end = 0xFFFFFFFFu, overflow_value = 1000;
+  put(out + "/run_image/kills_wrap", patch_seed(0, offsetof(game_state, kills), &kills_end, 4) +
+                                         patch(offsetof(game_state, mote[MOTE_OVERFLOW].value), &overflow_value, 4));
+  const float two_shifts_out = -8192.0f, world_edge[2] = {33554432.0f, 33554432.0f};
+  std::string far_trail = patch_seed(0, offsetof(game_state, x), &two_shifts_out, 4);
+  for (uint32_t i = 0; i < 12; i += 2) far_trail += patch(offsetof(game_state, trail_x[i]), world_edge, 8);
+  put(out + "/run_image/player_two_shifts_out", far_trail);
+  const uint32_t page = RMODE_LEVELUP, page_tick = 30, unlocked = 0, one = 1, level_50 = 50;
+  float reach_50 = 0.0f;
+  for (uint32_t k = 0; k < LEVELS_PER_TICK_MAX; k++) reach_50 += xp_to_next_level(level_50 + k);
+  const float xp_under_50 = std::nextafter(reach_50, 0.0f);
+  put(out + "/run_image/skip_past_the_reach",
+      patch_seed(0, offsetof(game_state, rmode), &page, 4) + patch(offsetof(game_state, rmode_tick), &page_tick, 4) +
+          patch(offsetof(game_state, lock0), &unlocked, 4) + patch(offsetof(game_state, lv_pending), &one, 4) +
+          patch(offsetof(game_state, skips), &one, 4) + patch(offsetof(game_state, level), &level_50, 4) +
+          patch(offsetof(game_state, xp), &xp_under_50, 4));
   put(out + "/run_image/revenant_smallest_life",
       patch_seed(k5, offsetof(game_state, enemy_slot[5].type), &revenant, 4) +
           patch(offsetof(game_state, enemy_slot[5].state), &idle[0], 4) +

@@ -3,7 +3,8 @@
 // The restore either refuses it, leaving the live record as it was, or the
 // run goes on for 3,000 ticks: every float of the run stays finite, the run
 // clock advances on every tick it plays, and the live run passes the checks
-// a restored scene must pass, with the room those ticks of play may use.
+// a restored scene must pass, with the room those ticks of play may use (on
+// each of the first ticks, then now and then).
 //
 // Input: one byte picks the checkpoint (run_checkpoints.h); then patches of
 // {u8 length code, u24 scene offset, 1..8 bytes}, at most PATCHES_MAX.
@@ -27,6 +28,11 @@ enum : uint32_t {
   STEPS = 3000,
   FLOATS_EVERY = 50,   // ticks between two looks at every float
   SCENE_EVERY = 500,   // ticks between two full scene checks
+  // Ticks checked one by one first: a value carried out of range in a few
+  // ticks may be back within it by a later look (a trail point is
+  // overwritten every other tick).
+  SCENE_EARLY = 100,
+  SKIP_EVERY = 14,     // ticks between two presses of Y
 };
 
 static std::vector<std::string> checkpoints;
@@ -67,6 +73,13 @@ static void require_scene(uint32_t tick) {
   FUZZ_CHECK(bad == nullptr);
 }
 
+// The checkpoints' player, who also skips a level-up page now and then
+// (before the A that would take an offer).
+static uint32_t fuzz_keys(uint32_t t) {
+  if (t % SKIP_EVERY != 0) return checkpoint_keys(t);
+  return checkpoint_keys(t) | key_word((key_mask)KEY_BIT_Y, (key_mask)KEY_BIT_Y);
+}
+
 // A tick that starts and ends in plain play, with no hit-stop on either side,
 // moves the run clock.
 static bool plays(const game_state* g) {
@@ -96,14 +109,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (uint32_t t = 0; t < STEPS && live.screen == SCREEN_RUN; t++) {
     const bool played = plays(&live);
     const f32 before = live.t;
-    game_step(&live, &frame, checkpoint_keys(t));
+    game_step(&live, &frame, fuzz_keys(t));
     if (played && plays(&live)) {
       if (!(live.t > before)) std::fprintf(stderr, "tick %u: run time stands at %g\n", (unsigned)t, (double)before);
       FUZZ_CHECK(live.t > before);
     }
     if (live.screen != SCREEN_RUN) break;
     if ((t + 1) % FLOATS_EVERY == 0) require_floats_finite(t + 1);
-    if ((t + 1) % SCENE_EVERY == 0) require_scene(t + 1);
+    if ((t + 1) % SCENE_EVERY == 0 || t < SCENE_EARLY) require_scene(t + 1);
   }
   if (live.screen == SCREEN_RUN) {
     require_floats_finite(STEPS);
