@@ -1009,8 +1009,9 @@ enum : i32 {
   SHAKE_MAX = 10,         // 10 x trauma^2
 };
 enum : u32 {
-  // The largest single drop is a boss's mote of 100; a BROOD's split adds 3
-  // at most but its own type drops none.
+  // The largest single drop is a boss's mote of 100, and no kill drops more
+  // in all: an elite drops 20 in place of its type's, a BROOD's split 3 at
+  // most (its own type drops none).
   MOTE_VALUE_MAX = 100,
 };
 
@@ -1073,11 +1074,17 @@ static const char* check_levels(const game_state* g) {
   REQUIRE(within(g->origin_x, ORIGIN_SHIFTS_MAX + room.shifts) && within(g->origin_y, ORIGIN_SHIFTS_MAX + room.shifts),
           "origin");
   REQUIRE(within(g->shake_x, SHAKE_MAX) && within(g->shake_y, SHAKE_MAX), "shake");
-  // Motes hold what defeated enemies dropped; the overflow mote gathers the
-  // rest, at most every drop of the run (and the 400 motes of 1 a benchmark
-  // run starts with).
-  for (u32 i = 0; i < MOTES; i++) REQUIRE(g->mote[i].value <= MOTE_VALUE_MAX, "mote value");
-  REQUIRE((u64)g->mote[MOTES].value <= (u64)MOTE_VALUE_MAX * g->kills + MOTES, "overflow mote value");
+  // Motes hold what defeated enemies dropped (and the 400 motes of 1 a
+  // benchmark run starts with). A mote is taken, or merged into the overflow
+  // mote when far: so all of them together never hold more than the kills
+  // dropped. A bound on the overflow mote alone would not hold in play, as
+  // the far motes it takes in were dropped by earlier kills.
+  u64 motes_value = g->mote[MOTES].value;
+  for (u32 i = 0; i < MOTES; i++) {
+    REQUIRE(g->mote[i].value <= MOTE_VALUE_MAX, "mote value");
+    motes_value += g->mote[i].value;
+  }
+  REQUIRE(motes_value <= (u64)MOTE_VALUE_MAX * g->kills + MOTES, "value of the motes");
   return nullptr;
 }
 

@@ -385,7 +385,7 @@ const refused_row refused_rows[] = {
     {"ring radius 1e12", [](game_state* g) { g->fx_ring[2].r_max = 1e12f; }, "fx_ring r_max"},
     {"mote value past a boss's", [](game_state* g) { g->mote[17].value = 101; g->motes_n += 1; }, "mote value"},
     {"overflow mote past every drop of the run", [](game_state* g) { g->mote[400].value = 100 * g->kills + 401; },
-     "overflow mote value"},
+     "value of the motes"},
     {"origin shifted past the longest walk", [](game_state* g) { g->origin_x = -0x7FFFFFFF - 1; }, "origin"},
     {"NOVA charges 3", [](game_state* g) { g->charges = 3; }, "NOVA charges or meter"},
     // Accepted once, then carried out of range by play: a hit flash is
@@ -504,11 +504,12 @@ const refused_row refused_rows[] = {
      },
      "GULLET growth"},
     // Found by sweeping the counters to their edges and two fields at once,
-    // each carried out of range within 15 ticks of play: a kill count past
+    // each carried out of range within 1,021 ticks of play: a kill count past
     // the enemies spawned (it wraps, and the overflow mote's bound with it),
-    // the player further out than one shift of the origin (two shifts in a
-    // row move every stored point 8,192 px), and the XP a skip adds with no
-    // level check, landing past what one check can take.
+    // motes holding more than the kills dropped (the far ones merge into the
+    // overflow mote), the player further out than one shift of the origin
+    // (two shifts in a row move every stored point 8,192 px), and the XP a
+    // skip adds with no level check, landing past what one check can take.
     {"one kill more than the enemies spawned, none alive", [](game_state* g) { g->kills = g->en_serial + 1; },
      "kills"},
     {"kills and live enemies past the serials issued",
@@ -518,6 +519,15 @@ const refused_row refused_rows[] = {
      },
      "kills"},
     {"the kill count at its end", [](game_state* g) { g->kills = 0xFFFFFFFFu; }, "kills"},
+    {"an overflow mote of every drop beside a boss's mote far off",
+     [](game_state* g) {
+       g->en_serial = g->kills = 1;
+       g->mote[0].value = 100;
+       g->mote[0].x = g->x + 2000.0f;
+       g->motes_n += 1;
+       g->mote[400].value = 100 * g->kills + 400;
+     },
+     "value of the motes"},
     {"player two shifts of the origin out", [](game_state* g) { g->x = -8192.0f; }, "x"},
     {"player past a tick's step beyond a shift", [](game_state* g) { g->y = 4109.0f; }, "y"},
     {"XP on the level-up page a skip lifts past a level check's reach",

@@ -428,13 +428,23 @@ const sb_played_row sb_played_rows[] = {
        g->xp = xp_to_next_level(g->level);
      }},
     // Every enemy ever spawned and not alive has been killed, each dropping
-    // a boss's mote into the overflow.
-    {"the kills at the spawns, the overflow mote at every drop",
+    // a boss's mote: ten lie far off, which the next merge takes into the
+    // overflow mote, and it holds all the rest.
+    {"the kills at the spawns, the motes at every drop, far ones merging",
      [](game_state* g) {
        u32 alive = 0;
        for (const enemy_slot& e : g->enemy_slot) alive += e.type != 0 && !(e.flags & EF_DEAD);
        g->kills = g->en_serial - alive;
-       g->mote[400].value = 100 * g->kills + 400;
+       for (u32 i = 0; i < 10; i++) {
+         if (g->mote[i].value == 0) g->motes_n += 1;
+         g->mote[i] = mote{};
+         g->mote[i].x = g->x + 2000.0f;
+         g->mote[i].y = g->y;
+         g->mote[i].value = 100;
+       }
+       u64 in_slots = 0;
+       for (u32 i = 0; i < 400; i++) in_slots += g->mote[i].value;
+       g->mote[400].value = (u32)(100ull * g->kills + 400 - in_slots);
      }},
     // One shift of the origin in the first tick, and the player's walk after.
     {"the player at its bound beside the world's far points",

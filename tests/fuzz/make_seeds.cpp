@@ -223,12 +223,13 @@ static void edge_seeds(const std::string& out, const std::vector<std::string>& i
   put(out + "/run_image/level_bound_with_xp",
       patch_seed(k_night4, offsetof(game_state, level), &level_bound, 4) + patch(offsetof(game_state, xp), &xp_of_999, 4));
   // Found by sweeping the counters and two fields at once, each accepted and
-  // carried out of the check within 15 ticks of play: pending levels at a
+  // carried out of the check within 60 ticks of play: pending levels at a
   // bound of their own with the XP for one more (and a fuzzed form at the
   // level's bound), a kill count at its end (the next kill wraps it, and the
-  // overflow mote's bound with it), the player two shifts of the origin out
-  // beside a trail at the world's bound, and the XP a skip lifts past a level
-  // check's reach on the level-up page.
+  // overflow mote's bound with it), an overflow mote of every drop beside a
+  // far mote it takes in within 60 ticks, the player two shifts of the origin
+  // out beside a trail at the world's bound, and the XP a skip lifts past a
+  // level check's reach on the level-up page.
   const uint32_t playing = RMODE_PLAYING, level_far = 50000, pending_far = 17000;
   const float xp_of_one = xp_to_next_level(level_far);
   put(out + "/run_image/levels_pending_with_xp",
@@ -245,6 +246,16 @@ static void edge_seeds(const std::string& out, const std::vector<std::string>& i
   const uint32_t kills_end = 0xFFFFFFFFu, overflow_value = 1000;
   put(out + "/run_image/kills_wrap", patch_seed(0, offsetof(game_state, kills), &kills_end, 4) +
                                          patch(offsetof(game_state, mote[MOTE_OVERFLOW].value), &overflow_value, 4));
+  static game_state first;
+  checkpoint_run_part(images[0], &first);
+  const uint32_t all_drops = 100 * first.kills + 400, far_mote = 100;
+  const uint32_t motes_then = first.motes_n + (first.mote[MOTE_SLOTS - 1].value == 0 ? 1 : 0);
+  const float far_x = first.x + 2000.0f;
+  put(out + "/run_image/overflow_mote_beside_a_far_mote",
+      patch_seed(0, offsetof(game_state, mote[MOTE_OVERFLOW].value), &all_drops, 4) +
+          patch(offsetof(game_state, mote[MOTE_SLOTS - 1].x), &far_x, 4) +
+          patch(offsetof(game_state, mote[MOTE_SLOTS - 1].value), &far_mote, 4) +
+          patch(offsetof(game_state, motes_n), &motes_then, 4));
   const float two_shifts_out = -8192.0f, world_edge[2] = {33554432.0f, 33554432.0f};
   std::string far_trail = patch_seed(0, offsetof(game_state, x), &two_shifts_out, 4);
   for (uint32_t i = 0; i < 12; i += 2) far_trail += patch(offsetof(game_state, trail_x[i]), world_edge, 8);
