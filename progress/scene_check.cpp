@@ -126,8 +126,9 @@ static constexpr f32 TICK_STEP_MAX = 1.0f / 60.0f;  // dt at a slow-motion facto
 // The player moves only before the floating origin's check in a tick, which
 // shifts it back inside +-4096 px: between ticks it is always within that.
 // Largest: below 4,096. The bound leaves one tick's step beyond it, and no
-// more: from further out the origin would shift twice in a row, moving every
-// stored point 8,192 px in two ticks, more than play's room for them.
+// more: from further out a second shift would come before the player's walk
+// could make it, moving every stored point 4,096 px sooner than play's room
+// for them allows (at 8,192, two shifts in two ticks).
 static constexpr f32 PLAYER_POS_MAX = (f32)ORIGIN_SHIFT + PLAYER_STEP_SPEED_MAX * TICK_STEP_MAX;
 // A chest never expires and moves with every shift: the player can walk
 // PLAYER_SPEED_MAX x RUN_TIME_MAX (2^24.6 px) away from it. Every stored
@@ -188,7 +189,7 @@ static constexpr u32 LEVEL_MAX = 1000000;
 // issued 36 in one tick (a wave of HOUNDs, BROODs and a CAIRN beside twelve
 // MOTHs split from BROODs) and 926 in 60 ticks. Even at 36 every tick, the
 // longest run, 65,536 s at the slowest step of 0.25 / 60 s or 15.7 M ticks,
-// issues 5.7e8, a quarter of the bound. A run restored at the bound still
+// issues 5.7e8, about a quarter of the bound. A run restored at the bound still
 // has 2^31 to go.
 static constexpr u32 EN_SERIAL_MAX = 1u << 31;
 // Above the largest ring or wave, the dawn wave's 600 px, and every body,
@@ -377,7 +378,9 @@ static const char* check_floats(const game_state* g) { return run_scene_floats_b
 
 static const char* check_run(const game_state* g) {
   REQUIRE(g->rmode <= RMODE_LAST, "rmode");
-  REQUIRE(g->stress <= 1, "stress");
+  // The benchmark's run is never saved (no checkpoint, no save at shutdown),
+  // and it moves the player along its own path: one in a file was crafted.
+  REQUIRE(g->stress == 0, "stress");
   const run_snapshot& s = g->snap;
   REQUIRE(s.light < LIGHTS && s.quick <= 1 && g->orb == s.light && g->run_mode == s.quick, "light or duration");
   REQUIRE((s.pool & ~POOL_ITEMS) == 0, "item pool");
@@ -636,11 +639,10 @@ static const char* check_pools(const game_state* g) {
 
 // ---- The night director ---------------------------------------------------------------
 
-// A job runs an event of a night's schedule (or the stress run's field of
-// CINDERs); its enemies act on what that kind of event gives them (a ring's
-// GNATs would fly at the ring's centre as their velocity).
-static bool job_scheduled(const game_state* g, u32 kind, u32 id) {
-  if (g->stress && kind == EV_FIELD && id == EN_CINDER) return true;
+// A job runs an event of a night's schedule; its enemies act on what that
+// kind of event gives them (a ring's GNATs would fly at the ring's centre as
+// their velocity).
+static bool job_scheduled(u32 kind, u32 id) {
   for (u32 n = 0; n < NIGHTS; n++) {
     const night_event* t = night_schedule(n);
     for (u32 i = 0, used = night_schedule_rows_used(t); i < used; i++)
@@ -660,7 +662,7 @@ static const char* check_director(const game_state* g) {
     const night_job& j = g->night_job[i];
     if (i >= g->jobs) continue;
     REQUIRE(j.kind >= JOB_KIND_FIRST && j.kind <= JOB_KIND_LAST && j.id >= 1 && j.id <= ENEMY_ID_LAST, "job kind");
-    REQUIRE(job_scheduled(g, j.kind, j.id), "job kind and enemy");
+    REQUIRE(job_scheduled(j.kind, j.id), "job kind and enemy");
     REQUIRE(j.count <= JOB_COUNT_MAX && j.done <= j.count, "job count");
     REQUIRE(j.kind == JOB_RING ? j.side < (j.count > 0 ? j.count : 1) : j.side <= SIDE_LAST, "job side");
     REQUIRE(j.timer <= JOB_WAIT_MAX, "job timer");
@@ -1053,19 +1055,20 @@ static const char* check_levels(const game_state* g) {
   // Below what one level check drains: a tick never collects more.
   REQUIRE(g->xp >= 0.0f && g->xp < xp_reach(g->level), "xp");
   // A skip on the level-up page adds a tenth of a level's XP with no level
-  // check until the pages close. A page opens only after a level check, which
-  // leaves less than one level's XP (a tick collects far less than a check
-  // drains), so every skip left still fits below the reach; added here as
-  // the pages add it.
-  if (g->rmode == RMODE_LEVELUP) {
+  // check until the pages close. A level check leaves less than one level's
+  // XP (a tick collects far less than a check drains), so every skip left
+  // still fits below the reach; added here as the pages add it. The lead
+  // too: its last ticks may be hit-stop ticks, which open the page with no
+  // check of their own.
+  if (g->rmode == RMODE_LEVELUP || g->rmode == RMODE_LEVELUP_LEAD) {
     f32 after_skips = g->xp;
     for (u32 i = 0; i < g->skips; i++) after_skips += 0.1f * xp_to_next_level(g->level);
     REQUIRE(after_skips < xp_reach(g->level), "xp with the skips left");
   }
   // Every pending level was gained from level 1 on, and each level a check
   // gains is pending too, so play keeps this; the level's own bound caps it.
-  // A count of its own would not hold: a chest opened during the lead
-  // returns to PLAYING, and the next check starts a new lead on top.
+  // A count of its own (the 17 checks of a lead, 17,000) would not stay
+  // acceptable: a run restored at it gains a check's more in its next tick.
   REQUIRE(g->lv_pending < g->level, "lv_pending");
   REQUIRE(g->charges >= 0 && g->charges <= NOVA_CHARGES_MAX && g->meter >= 0 && g->meter < NOVA_METER_MAX,
           "NOVA charges or meter");
@@ -1077,8 +1080,8 @@ static const char* check_levels(const game_state* g) {
   // Motes hold what defeated enemies dropped (and the 400 motes of 1 a
   // benchmark run starts with). A mote is taken, or merged into the overflow
   // mote when far: so all of them together never hold more than the kills
-  // dropped. A bound on the overflow mote alone would not hold in play, as
-  // the far motes it takes in were dropped by earlier kills.
+  // dropped. A bound on the overflow mote alone would not stay acceptable:
+  // restored at it, it takes in far motes that earlier kills dropped.
   u64 motes_value = g->mote[MOTES].value;
   for (u32 i = 0; i < MOTES; i++) {
     REQUIRE(g->mote[i].value <= MOTE_VALUE_MAX, "mote value");

@@ -541,6 +541,22 @@ const refused_row refused_rows[] = {
        g->xp = std::nextafter(reach, 0.0f);
      },
      "xp with the skips left"},
+    // Found in review: the lead's last ticks may be hit-stop ticks, which
+    // open the page with no level check; and the benchmark's run, never
+    // saved, moves the player along its own path whatever the file says.
+    {"XP on the lead a skip lifts past the reach, hit-stop to its end",
+     [](game_state* g) {
+       g->rmode = RMODE_LEVELUP_LEAD;
+       g->rmode_tick = 15;
+       g->hitstop = 1;
+       g->lv_pending = 1;
+       g->skips = 1;
+       f32 reach = 0.0f;
+       for (u32 k = 0; k < 1000; k++) reach += xp_to_next_level(g->level + k);
+       g->xp = std::nextafter(reach, 0.0f);
+     },
+     "xp with the skips left"},
+    {"a benchmark run", [](game_state* g) { g->stress = 1; }, "stress"},
 };
 
 TEST(run_image, restore_refuses_a_scene_out_of_range) {

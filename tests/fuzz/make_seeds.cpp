@@ -269,6 +269,14 @@ static void edge_seeds(const std::string& out, const std::vector<std::string>& i
           patch(offsetof(game_state, lock0), &unlocked, 4) + patch(offsetof(game_state, lv_pending), &one, 4) +
           patch(offsetof(game_state, skips), &one, 4) + patch(offsetof(game_state, level), &level_50, 4) +
           patch(offsetof(game_state, xp), &xp_under_50, 4));
+  // Found in review: the lead's last tick a hit-stop tick, which opens the
+  // page with the XP of the lead's start.
+  const uint32_t lead = RMODE_LEVELUP_LEAD, lead_tick = 15, hit_stop = 1;
+  put(out + "/run_image/lead_past_the_reach",
+      patch_seed(0, offsetof(game_state, rmode), &lead, 4) + patch(offsetof(game_state, rmode_tick), &lead_tick, 4) +
+          patch(offsetof(game_state, hitstop), &hit_stop, 4) + patch(offsetof(game_state, lv_pending), &one, 4) +
+          patch(offsetof(game_state, skips), &one, 4) + patch(offsetof(game_state, level), &level_50, 4) +
+          patch(offsetof(game_state, xp), &xp_under_50, 4));
   put(out + "/run_image/revenant_smallest_life",
       patch_seed(k5, offsetof(game_state, enemy_slot[5].type), &revenant, 4) +
           patch(offsetof(game_state, enemy_slot[5].state), &idle[0], 4) +
