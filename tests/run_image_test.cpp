@@ -222,6 +222,16 @@ void set_enemy(game_state* g, u32 slot, u32 type) {
   g->enemy_slot[slot].hp = g->enemy_slot[slot].hp_max = 10.0f;
 }
 
+// A level pending with a skip left, and the XP one ulp under what one level
+// check takes at once (the next thousand levels'): the skip lifts it past.
+void set_xp_a_skip_lifts_past_the_reach(game_state* g) {
+  g->lv_pending = 1;
+  g->skips = 1;
+  f32 reach = 0.0f;
+  for (u32 k = 0; k < 1000; k++) reach += xp_to_next_level(g->level + k);
+  g->xp = std::nextafter(reach, 0.0f);
+}
+
 // A root creature with the record of its own that its spawn gives it.
 enemy_ext_root& set_root_enemy(game_state* g, u32 slot, u32 type) {
   set_enemy(g, slot, type);
@@ -534,11 +544,7 @@ const refused_row refused_rows[] = {
      [](game_state* g) {
        g->rmode = RMODE_LEVELUP;
        g->rmode_tick = 30;
-       g->lv_pending = 1;
-       g->skips = 1;
-       f32 reach = 0.0f;
-       for (u32 k = 0; k < 1000; k++) reach += xp_to_next_level(g->level + k);
-       g->xp = std::nextafter(reach, 0.0f);
+       set_xp_a_skip_lifts_past_the_reach(g);
      },
      "xp with the skips left"},
     // Found in review: the lead's last ticks may be hit-stop ticks, which
@@ -549,11 +555,7 @@ const refused_row refused_rows[] = {
        g->rmode = RMODE_LEVELUP_LEAD;
        g->rmode_tick = 15;
        g->hitstop = 1;
-       g->lv_pending = 1;
-       g->skips = 1;
-       f32 reach = 0.0f;
-       for (u32 k = 0; k < 1000; k++) reach += xp_to_next_level(g->level + k);
-       g->xp = std::nextafter(reach, 0.0f);
+       set_xp_a_skip_lifts_past_the_reach(g);
      },
      "xp with the skips left"},
     {"a benchmark run", [](game_state* g) { g->stress = 1; }, "stress"},

@@ -71,6 +71,14 @@ static std::string patch_seed(uint32_t k, size_t field_at, const void* bytes, ui
   return std::string(1, (char)k) + patch(field_at, bytes, len);
 }
 
+// One ulp under the XP one level check takes at once from a level: the next
+// thousand levels' XP.
+static float xp_under_level_check_reach(uint32_t level) {
+  float reach = 0.0f;
+  for (uint32_t k = 0; k < LEVELS_PER_TICK_MAX; k++) reach += xp_to_next_level(level + k);
+  return std::nextafter(reach, 0.0f);
+}
+
 // The first checkpoint whose enemy slot is live, else 0.
 static uint32_t checkpoint_with_enemy(const std::vector<std::string>& images, uint32_t slot) {
   static game_state g;
@@ -236,9 +244,7 @@ static void edge_seeds(const std::string& out, const std::vector<std::string>& i
       patch_seed(0, offsetof(game_state, rmode), &playing, 4) + patch(offsetof(game_state, level), &level_far, 4) +
           patch(offsetof(game_state, lv_pending), &pending_far, 4) + patch(offsetof(game_state, xp), &xp_of_one, 4));
   const uint32_t pending_at_bound = 16997;
-  float reach_at_bound = 0.0f;
-  for (uint32_t k = 0; k < LEVELS_PER_TICK_MAX; k++) reach_at_bound += xp_to_next_level(level_bound + k);
-  const float xp_under_reach = std::nextafter(reach_at_bound, 0.0f);
+  const float xp_under_reach = xp_under_level_check_reach(level_bound);
   put(out + "/run_image/levels_pending_at_the_level_bound",
       patch_seed(0, offsetof(game_state, rmode), &playing, 4) + patch(offsetof(game_state, level), &level_bound, 4) +
           patch(offsetof(game_state, lv_pending), &pending_at_bound, 4) +
@@ -261,9 +267,7 @@ static void edge_seeds(const std::string& out, const std::vector<std::string>& i
   for (uint32_t i = 0; i < 12; i += 2) far_trail += patch(offsetof(game_state, trail_x[i]), world_edge, 8);
   put(out + "/run_image/player_two_shifts_out", far_trail);
   const uint32_t page = RMODE_LEVELUP, page_tick = 30, unlocked = 0, one = 1, level_50 = 50;
-  float reach_50 = 0.0f;
-  for (uint32_t k = 0; k < LEVELS_PER_TICK_MAX; k++) reach_50 += xp_to_next_level(level_50 + k);
-  const float xp_under_50 = std::nextafter(reach_50, 0.0f);
+  const float xp_under_50 = xp_under_level_check_reach(level_50);
   put(out + "/run_image/skip_past_the_reach",
       patch_seed(0, offsetof(game_state, rmode), &page, 4) + patch(offsetof(game_state, rmode_tick), &page_tick, 4) +
           patch(offsetof(game_state, lock0), &unlocked, 4) + patch(offsetof(game_state, lv_pending), &one, 4) +
