@@ -792,11 +792,7 @@ static const set_row set_rows[] = {
 
 static f32 clamp(f32 v, f32 lo, f32 hi) { return v < lo ? lo : v > hi ? hi : v; }
 
-static f32 xp_cap(const game_state* g) {
-  f32 sum = 0;
-  for (u32 k = 0; k < XP_SET_LEVELS_MAX; k++) sum += xp_to_next_level(g->level + k);
-  return sum;
-}
+static f32 xp_cap(const game_state* g) { return xp_to_leave_levels(g->level, XP_SET_LEVELS_MAX); }
 
 static void write_row(game_state* g, const set_row* r, f32 value) {
   unsigned char* at = (unsigned char*)g + r->offset;

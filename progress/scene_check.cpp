@@ -1043,11 +1043,7 @@ static const char* check_stats(const game_state* g) {
 }
 
 // XP a level check can turn into levels at once, from the current level.
-static f32 xp_reach(u32 level) {
-  f32 sum = 0.0f;
-  for (u32 k = 0; k < LEVELS_PER_TICK_MAX; k++) sum += xp_to_next_level(level + k);
-  return sum;
-}
+static f32 xp_reach(u32 level) { return xp_to_leave_levels(level, LEVELS_PER_TICK_MAX); }
 
 static const char* check_levels(const game_state* g) {
   REQUIRE(in_f(g->hp, 0.0f, g->hp_max), "hp");

@@ -227,9 +227,7 @@ void set_enemy(game_state* g, u32 slot, u32 type) {
 void set_xp_a_skip_lifts_past_the_reach(game_state* g) {
   g->lv_pending = 1;
   g->skips = 1;
-  f32 reach = 0.0f;
-  for (u32 k = 0; k < 1000; k++) reach += xp_to_next_level(g->level + k);
-  g->xp = std::nextafter(reach, 0.0f);
+  g->xp = std::nextafter(xp_to_leave_levels(g->level, LEVELS_PER_TICK_MAX), 0.0f);
 }
 
 // A root creature with the record of its own that its spawn gives it.

@@ -304,13 +304,6 @@ struct sb_played_row {
   u32 (*keys)(u32 tick) = nullptr;
 };
 
-// XP a level check can take at once from a level: the next thousand levels'.
-f32 sb_level_check_reach(u32 level) {
-  f32 sum = 0.0f;
-  for (u32 k = 0; k < LEVELS_PER_TICK_MAX; k++) sum += xp_to_next_level(level + k);
-  return sum;
-}
-
 // Every stored point of the player's trail far out on one side.
 void sb_trail_at(game_state* g, f32 x, f32 y) {
   for (u32 i = 0; i < 12; i++) g->trail_x[i] = x, g->trail_y[i] = y;
@@ -406,8 +399,7 @@ const sb_played_row sb_played_rows[] = {
     {"the level at its bound with the XP for 999 more",
      [](game_state* g) {
        g->level = 1000000;
-       g->xp = 0.0f;
-       for (u32 k = 0; k < LEVELS_PER_TICK_MAX - 1; k++) g->xp += xp_to_next_level(g->level + k);
+       g->xp = xp_to_leave_levels(g->level, LEVELS_PER_TICK_MAX - 1);
      },
      "level"},
     // Found by sweeping the counters and two fields at once; each of these
@@ -466,7 +458,7 @@ const sb_played_row sb_played_rows[] = {
        g->level = 50;
        g->lv_pending = 1;
        g->skips = 1;
-       g->xp = sb_level_check_reach(50) - 61.0f;
+       g->xp = xp_to_leave_levels(50, LEVELS_PER_TICK_MAX) - 61.0f;
      },
      nullptr,
      [](u32 t) {

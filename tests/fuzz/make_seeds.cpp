@@ -74,9 +74,7 @@ static std::string patch_seed(uint32_t k, size_t field_at, const void* bytes, ui
 // One ulp under the XP one level check takes at once from a level: the next
 // thousand levels' XP.
 static float xp_under_level_check_reach(uint32_t level) {
-  float reach = 0.0f;
-  for (uint32_t k = 0; k < LEVELS_PER_TICK_MAX; k++) reach += xp_to_next_level(level + k);
-  return std::nextafter(reach, 0.0f);
+  return std::nextafter(xp_to_leave_levels(level, LEVELS_PER_TICK_MAX), 0.0f);
 }
 
 // The first checkpoint whose enemy slot is live, else 0.
@@ -226,8 +224,7 @@ static void edge_seeds(const std::string& out, const std::vector<std::string>& i
   // Found beside the code after: a run at the level's bound with the XP for
   // 999 levels more takes them all in its first tick.
   const uint32_t level_bound = 1000000;
-  float xp_of_999 = 0.0f;
-  for (uint32_t k = 0; k < LEVELS_PER_TICK_MAX - 1; k++) xp_of_999 += xp_to_next_level(level_bound + k);
+  const float xp_of_999 = xp_to_leave_levels(level_bound, LEVELS_PER_TICK_MAX - 1);
   put(out + "/run_image/level_bound_with_xp",
       patch_seed(k_night4, offsetof(game_state, level), &level_bound, 4) + patch(offsetof(game_state, xp), &xp_of_999, 4));
   // Found by sweeping the counters and two fields at once, each accepted and
