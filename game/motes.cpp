@@ -16,7 +16,6 @@ const f32 POP_FULL = 0.15f;
 // Motes this far from the player are merged into the overflow mote.
 const f32 FAR_SQ = 1200.0f * 1200.0f;
 const u32 MERGE_EVERY = 60;
-const f32 QUICK_XP = 1.4f;
 
 void add_value(mote* m, u32 value) {
   u64 sum = (u64)m->value + value;

@@ -5,6 +5,8 @@
 #include "game/game_state.h"
 
 enum : u32 { MOTE_SLOTS = 400, MOTE_OVERFLOW = 400 };
+// A QUICK run's motes give this much more XP.
+inline constexpr f32 QUICK_XP = 1.4f;
 // Speed at which a mote or coin starts to fly, px/s.
 inline constexpr f32 FLY_START_SPEED = 300.0f;
 

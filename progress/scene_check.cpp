@@ -22,6 +22,7 @@
 #include "game/game_step.h"
 #include "game/level_curve.h"
 #include "game/loadout.h"
+#include "game/motes.h"
 #include "game/nights.h"
 #include "game/root_creatures.h"
 #include "progress/meta_progress.h"
@@ -1048,7 +1049,8 @@ static f32 xp_reach(u32 level) { return xp_to_leave_levels(level, LEVELS_PER_TIC
 static const char* check_levels(const game_state* g) {
   REQUIRE(in_f(g->hp, 0.0f, g->hp_max), "hp");
   REQUIRE(g->level >= 1 && g->level <= LEVEL_MAX + room.levels, "level");
-  // Below what one level check drains: a tick never collects more.
+  // Below what one level check drains: a tick never collects more (the
+  // motes' rule below).
   REQUIRE(g->xp >= 0.0f && g->xp < xp_reach(g->level), "xp");
   // A skip on the level-up page adds a tenth of a level's XP with no level
   // check until the pages close. A level check leaves less than one level's
@@ -1084,6 +1086,18 @@ static const char* check_levels(const game_state* g) {
     motes_value += g->mote[i].value;
   }
   REQUIRE(motes_value <= (u64)MOTE_VALUE_MAX * g->kills + MOTES, "value of the motes");
+  // One tick can take every mote, and its level check drains at most a
+  // reach: so the XP held and the XP the motes give stay below the reach
+  // together, or a check would leave more than the next can drain. Play
+  // keeps this far inside: a reach is at least 7.8 million XP (the thousand
+  // levels from level 1), and the motes hold only the drops not yet taken.
+  // Kills after a restore add drops: a tick kills at most the two enemies
+  // each slot can hold in it, as many as it can spawn, each with a boss's
+  // mote in the room.
+  const double xp_a_value = (double)g->growth * (g->run_mode == RUN_QUICK ? (double)QUICK_XP : 1.0);
+  const double drops_room = xp_a_value * (double)(MOTE_VALUE_MAX * room.serials);
+  REQUIRE((double)g->xp + xp_a_value * (double)motes_value < (double)xp_reach(g->level) + drops_room,
+          "xp with the motes");
   return nullptr;
 }
 

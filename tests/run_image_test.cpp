@@ -557,6 +557,15 @@ const refused_row refused_rows[] = {
      },
      "xp with the skips left"},
     {"a benchmark run", [](game_state* g) { g->stress = 1; }, "stress"},
+    // Found in review: a mote is taken whole, so a million kills' drops
+    // lying in the overflow mote gave a level check far more than it drains.
+    {"motes worth more XP than a level check takes",
+     [](game_state* g) {
+       g->en_serial += 1000000;
+       g->kills += 1000000;
+       g->mote[400].value += 100000000;
+     },
+     "xp with the motes"},
 };
 
 TEST(run_image, restore_refuses_a_scene_out_of_range) {

@@ -16,6 +16,7 @@
 #include "game/game_step.h"
 #include "game/nights.h"
 #include "game/level_curve.h"
+#include "game/motes.h"
 #include "game/loadout.h"
 #include "game/state_hash.h"
 #include "progress/input_log.h"
@@ -437,6 +438,22 @@ const sb_played_row sb_played_rows[] = {
        u64 in_slots = 0;
        for (u32 i = 0; i < 400; i++) in_slots += g->mote[i].value;
        g->mote[400].value = (u32)(100ull * g->kills + 400 - in_slots);
+     }},
+    // A million kills' drops in the overflow mote at the player, worth XP
+    // just under what one level check drains with what the run holds: taken
+    // whole in the first tick.
+    {"motes worth just under a level check's reach, taken at once",
+     [](game_state* g) {
+       g->en_serial += 1000000;
+       g->kills += 1000000;
+       const double xp_a_value = (double)g->growth * (g->run_mode == RUN_QUICK ? (double)QUICK_XP : 1.0);
+       u64 in_slots = 0;
+       for (u32 i = 0; i < 400; i++) in_slots += g->mote[i].value;
+       const double room = (double)xp_to_leave_levels(g->level, LEVELS_PER_TICK_MAX) - (double)g->xp;
+       g->mote[400] = mote{};
+       g->mote[400].x = g->x;
+       g->mote[400].y = g->y;
+       g->mote[400].value = (u32)(std::floor(room / xp_a_value) - (double)in_slots - 1.0);
      }},
     // One shift of the origin in the first tick, and the player's walk after.
     {"the player at its bound beside the world's far points",

@@ -259,6 +259,17 @@ static void edge_seeds(const std::string& out, const std::vector<std::string>& i
           patch(offsetof(game_state, mote[MOTE_SLOTS - 1].x), &far_x, 4) +
           patch(offsetof(game_state, mote[MOTE_SLOTS - 1].value), &far_mote, 4) +
           patch(offsetof(game_state, motes_n), &motes_then, 4));
+  // Found in review: a mote is taken whole, and a million kills' drops in
+  // the overflow mote at the player gave a level check far more than it
+  // drains.
+  const uint32_t serials_more = first.en_serial + 1000000, kills_more = first.kills + 1000000;
+  const uint32_t drops_of_a_million = first.mote[MOTE_OVERFLOW].value + 100000000;
+  const float at_player[2] = {first.x, first.y};
+  put(out + "/run_image/motes_past_a_level_check",
+      patch_seed(0, offsetof(game_state, en_serial), &serials_more, 4) +
+          patch(offsetof(game_state, kills), &kills_more, 4) +
+          patch(offsetof(game_state, mote[MOTE_OVERFLOW].x), at_player, 8) +
+          patch(offsetof(game_state, mote[MOTE_OVERFLOW].value), &drops_of_a_million, 4));
   const float two_shifts_out = -8192.0f, world_edge[2] = {33554432.0f, 33554432.0f};
   std::string far_trail = patch_seed(0, offsetof(game_state, x), &two_shifts_out, 4);
   for (uint32_t i = 0; i < 12; i += 2) far_trail += patch(offsetof(game_state, trail_x[i]), world_edge, 8);
