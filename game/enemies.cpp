@@ -188,7 +188,7 @@ void enemy_make_boss(game_state* g, u32 slot) {
     case EN_LOW_BELL: low_bell_setup(g, slot); break;
     case EN_ECLIPSE:
       e->hp = e->hp_max = 655350.0f;
-      g->eclipses += 1;
+      count_up(&g->eclipses);
       root_boss_setup(g, slot);
       return;
     default: break;

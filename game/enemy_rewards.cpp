@@ -22,7 +22,7 @@ const u32 TIP_CHESTS = 1u << 2;
 void lantern_broken(game_state* g, enemy_slot* e) {
   e->flags |= EF_DEAD;
   e->hp = 0.0f;
-  g->lanterns_broken += 1;
+  count_up(&g->lanterns_broken);
   u32 k = rng_pick(&g->spawn_rng, 100);
   spawn_pickup(g, lantern_drop_kind(k), e->x, e->y);
   spawn_particles_budgeted(g, 0xFFC23D, 24, e->x, e->y, 40.0f, 220.0f, 0.0f, 0.0f);
@@ -61,9 +61,9 @@ void boss_defeated(game_state* g, enemy_slot* e, u32 colour) {
     pay_boss_gold(g, e, 5000.0f);
     return;
   }
-  g->boss_kills += 1;
-  if (e->type == EN_WARDEN) g->warden_kills += 1;
-  if (e->type == EN_HOLLOW_KING) g->king_kills += 1;
+  count_up(&g->boss_kills);
+  if (e->type == EN_WARDEN) count_up(&g->warden_kills);
+  if (e->type == EN_HOLLOW_KING) count_up(&g->king_kills);
   drop_chest(g, e, CHEST_FROM_BOSS);
   pay_boss_gold(g, e, e->type == EN_WARDEN ? 50.0f : 100.0f);
 }

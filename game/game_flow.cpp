@@ -324,7 +324,7 @@ void start_run_from_charsel(game_state* g, u32 seed, u32 light, u32 run_mode, u3
   snap.snap_tips = m.meta_tips;
   for (int i = 0; i < 18; i++) snap.power[i] = m.shop[i];
 
-  g->meta.serial += 1;
+  g->meta.serial = meta_next_serial(g->meta.serial);
   if (g->sav_state == 2 && !g->no_save) g->io_req |= IO_OLD_UNBANKED;
   g->sav_state = 0;
   g->title_msg = 0;

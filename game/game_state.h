@@ -366,6 +366,26 @@ inline u32 rng_pick(u32* s, u32 n) { return (u32)(((u64)rng_next(s) * n) >> 32);
 inline void count_drop(u32* c) {
   if (*c > 0) *c -= 1;
 }
+// One more, held at the top: a count restored at it must not wrap to 0 and
+// read as none (no NOVA used, no chest opened yet, no ECLIPSE alive).
+inline void count_up(u32* c) {
+  if (*c != 0xFFFFFFFFu) *c += 1;
+}
+// A tick of the mode's clock. Its readers ask whether the mode has run a few
+// ticks yet (a page's keys, a lead's end, a page's checkpoint) and how long
+// since lock0 on the same clock (the level-up page's lock). Neither may wrap
+// to a fresh page nor a page locked for good, and a held clock would keep a
+// lock begun at its top: so at the top it folds back by half, lock0 with it.
+// A mode open that long reads as long open, and a lock keeps its distance.
+enum : u32 { RMODE_TICK_FOLD = 0x80000000u };
+inline void rmode_clock_tick(game_state* g) {
+  if (g->rmode_tick != 0xFFFFFFFFu) {
+    g->rmode_tick += 1;
+    return;
+  }
+  g->rmode_tick = RMODE_TICK_FOLD;
+  g->lock0 = g->lock0 > RMODE_TICK_FOLD ? g->lock0 - RMODE_TICK_FOLD : 0;
+}
 // Seeds the three streams of a run.
 void game_seed_streams(game_state* g, u32 seed);
 

@@ -149,7 +149,7 @@ static void open_screen(game_state* g, u32 screen) {
 }
 
 static void results_tick(game_state* g, const frame_info* frame, tick_keys k) {
-  g->rmode_tick++;
+  rmode_clock_tick(g);
   if (g->rmode_tick >= RESULTS_KEY_TICK) {
     if ((k.pressed & KEY_BIT_L1) && g->res_ach && !g->stress) {
       u32 ids[30];
@@ -212,7 +212,7 @@ static void chest_tick(game_state* g, tick_keys k) {
   // chest's bursts and its evolution shake.
   g->part_new = 0;
   g->trauma_tick = 0.0f;
-  g->rmode_tick++;
+  rmode_clock_tick(g);
   if (g->rmode_tick >= CHEST_KEY_TICK && (k.pressed & KEY_BIT_A)) {
     if (g->chest_skip == 0 && g->rmode_tick < chest_reveal_ticks(g)) g->chest_skip = g->rmode_tick;
     else chest_collect(g);
@@ -263,7 +263,7 @@ static void clamp_sel(game_state* g) {
 }
 
 static void levelup_tick(game_state* g, u32 keys, tick_keys k) {
-  g->rmode_tick++;
+  rmode_clock_tick(g);
   if (g->rmode_tick < LEVELUP_NAV_TICK) {
     g->menu_hold = -1;
   } else {
@@ -332,6 +332,14 @@ static void run_tick_tail(game_state* g) {
   g->run_tick++;
 }
 
+// The end of READY repels the crowd at most once in REPEL_GAP run ticks.
+// The run's clock wraps after 2^32 ticks: a mark set past it is held at the
+// top, and one further ahead than a gap lies past the wrap, so is due.
+enum : u32 { REPEL_GAP = 600 };
+static int repel_due(const game_state* g) {
+  return g->run_tick >= g->ready_next || g->ready_next - g->run_tick > REPEL_GAP;
+}
+
 static void run_branch(game_state* g, const frame_info* frame, u32 keys, tick_keys k) {
   // A run file can hold any rmode; one outside the six modes is shown as
   // PLAYING, so it becomes PLAYING here, before any gate reads it.
@@ -355,9 +363,9 @@ static void run_branch(game_state* g, const frame_info* frame, u32 keys, tick_ke
       g->overlay = OVERLAY_NONE;
       g->overlay_tick = 0;
       g->menu_hold = -1;
-      if (g->rmode == RMODE_PLAYING && g->run_tick >= g->ready_next) {
+      if (g->rmode == RMODE_PLAYING && repel_due(g)) {
         repel_burst(g);
-        g->ready_next = g->run_tick + 600;
+        g->ready_next = g->run_tick <= 0xFFFFFFFFu - REPEL_GAP ? g->run_tick + REPEL_GAP : 0xFFFFFFFFu;
       }
       if (!g->stress) record_resume_marker();
       break;

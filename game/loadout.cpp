@@ -84,7 +84,7 @@ void evolve_weapon(game_state* g, u32 slot) {
         w->phase = 1;
         w->phase_t = 0.0f;
       }
-      g->evolutions += 1;
+      count_up(&g->evolutions);
     }
   }
   recompute_stats(g);

@@ -19,7 +19,7 @@ void activate_nova(game_state* g, u32 free_nova) {
   tide_nova(g);
   if (!free_nova) {
     if (!g->stress) g->charges -= 1;
-    g->novas += 1;
+    count_up(&g->novas);
   }
   if (g->invuln < 0.8f) g->invuln = 0.8f;
   request_hitstop(g, 3);

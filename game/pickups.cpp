@@ -67,7 +67,8 @@ i32 spawn_pickup(game_state* g, u32 kind, f32 x, f32 y) {
   p->kind = kind;
   p->x = x;
   p->y = y;
-  p->serial = ++g->pickup_serial;
+  count_up(&g->pickup_serial);
+  p->serial = g->pickup_serial;
   return slot;
 }
 
@@ -79,7 +80,7 @@ static void open_chest(game_state* g, pickup* p) {
   g->rmode_tick = 0;
   roll_chest(g, (i32)aux);
   g->chest_skip = 0;
-  g->chests_opened += 1;
+  count_up(&g->chests_opened);
   g->page_gen += 1;
   g->nova_buf = 0;
   g->menu_hold = -1;

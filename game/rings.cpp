@@ -334,7 +334,7 @@ static void nova_hit(game_state* g, fx_ring* r, u32 s) {
     }
     // Only what the NOVA removed counts toward a MEGA NOVA.
     if (!lantern && (e->flags & EF_DEAD)) {
-      r->kills += 1;
+      count_up(&r->kills);
       nova_kill_burst(g, r, enemy_colour(e), e->x, e->y);
     }
   } else if (!(e->flags & EF_NOVA_MARK)) {
@@ -407,7 +407,7 @@ static void mega_nova(game_state* g) {
   char text[16];
   std::snprintf(text, sizeof text, "+%u G", gold);
   spawn_popup_text(g, 0xFFC23D, text, g->x, g->y - 30.0f);
-  g->megas += 1;
+  count_up(&g->megas);
 }
 
 static void ring_end(game_state* g, fx_ring* r) {

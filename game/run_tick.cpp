@@ -488,7 +488,7 @@ void run_sim_tick(game_state* g, u32 keys) {
   g->rings_this_tick = 0;
   g->dawn_bursts = 0;
   g->shock_trauma_tick = 0.0f;
-  g->rmode_tick += 1;
+  rmode_clock_tick(g);
 
   nova_input(g, k);
   for (;;) {

@@ -263,8 +263,10 @@ TEST(game_step, levelup_page) {
     // after the tick
     u32 rmode = RMODE_LEVELUP, e_sel = 0, e_banish = 0, e_lock0 = 0, pages = 0, e_rerolls = 0, rerolled = 0;
     u32 e_skips = 0, skipped = 0, e_lv_pending = 1, taken = 0;
+    u32 e_tick = 0;  // rmode_tick after on the same page, when not tick + 1
     bool tip = false, new_page = false;
   };
+  const u32 top = 0xFFFFFFFFu, half = 0x80000000u;
   const page_case cases[] = {
       {.name = "no navigation before tick 13", .tick = 11, .pressed = DOWN},
       {.name = "down moves from tick 13", .tick = 12, .pressed = DOWN, .e_sel = 1},
@@ -308,6 +310,17 @@ TEST(game_step, levelup_page) {
       {.name = "keys stay locked 18 ticks after a banish", .tick = 36, .pressed = A, .lock0 = 19, .e_lock0 = 19},
       {.name = "and come back on the 19th", .tick = 37, .pressed = A, .lock0 = 19, .rmode = RMODE_PLAYING,
        .e_lock0 = 19, .e_lv_pending = 0, .taken = 1},
+      // A page left open 2^32 ticks: its clock folds back by half with the
+      // lock, so the lock keeps its distance and nothing reads it as new.
+      {.name = "the clock folds back at its top, a lock begun there with it", .tick = top, .pressed = A,
+       .lock0 = top, .e_lock0 = half - 1, .e_tick = half},
+      {.name = "a lock from before the top still holds 18 ticks", .tick = top, .pressed = A, .lock0 = top - 17,
+       .e_lock0 = half - 18, .e_tick = half},
+      {.name = "and ends on its 19th, across the top", .tick = top, .pressed = A, .lock0 = top - 18,
+       .rmode = RMODE_PLAYING, .e_lock0 = half - 19, .e_lv_pending = 0, .taken = 1},
+      {.name = "a page open since before the top takes A", .tick = top, .pressed = A, .lock0 = 1,
+       .rmode = RMODE_PLAYING, .e_lv_pending = 0, .taken = 1},
+      {.name = "and moves at once", .tick = top, .pressed = DOWN, .e_sel = 1, .e_tick = half},
   };
   for (const page_case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -357,7 +370,7 @@ TEST(game_step, levelup_page) {
       EXPECT_EQ(g->nova_buf, 0);
       EXPECT_EQ(g->menu_hold, -1);
     } else {
-      EXPECT_EQ(g->rmode_tick, c.tick + 1);
+      EXPECT_EQ(g->rmode_tick, c.e_tick != 0 ? c.e_tick : c.tick + 1);
     }
   }
 }

@@ -13,13 +13,16 @@ TEST(nova, paid_free_and_stress_novas) {
   struct row {
     u32 free_nova, stress;
     i32 charges;
-    u32 novas;
+    u32 novas0, novas;
   };
-  const row rows[] = {{0, 0, 1, 1}, {1, 0, 2, 0}, {0, 1, 2, 1}};
+  // A count restored at its top stays there: at 0 the dawn would read the
+  // run as cleared with no NOVA.
+  const row rows[] = {{0, 0, 1, 0, 1}, {1, 0, 2, 0, 0}, {0, 1, 2, 0, 1}, {0, 0, 1, 0xFFFFFFFFu, 0xFFFFFFFFu}};
   for (const row& r : rows) {
     run_fixture f;
     game_state* g = f.g;
     g->stress = r.stress;
+    g->novas = r.novas0;
     g->charges = 2;
     g->invuln = 0.3f;
     g->hitstop = 1;
