@@ -78,3 +78,7 @@ void apply_chest(game_state* g);
 
 // ---- Stats ---------------------------------------------------------------------------
 void recompute_stats(game_state* g);
+// The growth stat of a CROWN at crown_level beside the GROWTH power up at
+// rank: what recompute_stats gives, and the restore's bound at the top of
+// both.
+f32 growth_of(u32 crown_level, u32 rank);

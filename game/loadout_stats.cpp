@@ -137,6 +137,10 @@ f32 passive_level(const game_state* g, u32 id) { return (f32)item_level(g, id); 
 
 }  // namespace
 
+f32 growth_of(u32 crown_level, u32 rank) {
+  return 1.0f + 0.08f * (f32)crown_level + (f32)rank * powerup_defs[PU_GROWTH].per_rank;
+}
+
 void recompute_stats(game_state* g) {
   f32 b[POWERUP_COUNT];
   for (u32 i = 0; i < POWERUP_COUNT; i++) b[i] = (f32)g->snap.power[i] * powerup_defs[i].per_rank;
@@ -161,7 +165,7 @@ void recompute_stats(game_state* g) {
   g->amount = amount > 0xFFFF ? 0xFFFF : (i32)amount;
   g->magnet = g->stress ? 0.0f : (1.0f + 0.3f * passive_level(g, IT_LODESTONE) + b[PU_MAGNET]) * 40.0f;
   g->luck = 1.0f + 0.1f * passive_level(g, IT_CLOVER) + b[PU_LUCK];
-  g->growth = 1.0f + 0.08f * passive_level(g, IT_CROWN) + b[PU_GROWTH];
+  g->growth = growth_of(item_level(g, IT_CROWN), g->snap.power[PU_GROWTH]);
   g->greed = 1.0f + b[PU_GREED];
   g->revival = (i32)g->snap.revival;
 

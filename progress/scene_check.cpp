@@ -281,18 +281,24 @@ static const f32 ROCKET_PULL = 900.0f;
 // each slot takes at most one spawn before it and one after.
 static const u32 SPAWNS_PER_TICK_MAX = 2 * ENEMY_SLOTS;
 
+// The share of a level check's reach the restore keeps free for play's f32
+// rounding of the XP (the XP's bound under Stats, XP and levels).
+static const double XP_ROUNDING_SHARE = 1.0 / 1024.0;
+
 struct scene_room {
   f32 clock, world, fall;
   i32 shifts;
   u64 serials;  // issued by the spawns of the ticks played
   u64 levels;   // gained by the level checks of the ticks played
+  double xp_rounding;  // share of a level check's reach for play's rounding
 };
 static scene_room room_for(u32 ticks) {
-  scene_room r = {0.0f, 0.0f, 0.0f, 0, 0, 0};
+  scene_room r = {0.0f, 0.0f, 0.0f, 0, 0, 0, 0.0};
   if (ticks == 0) return r;
   const f32 n = (f32)ticks;
   r.serials = (u64)ticks * SPAWNS_PER_TICK_MAX;
   r.levels = (u64)ticks * LEVELS_PER_TICK_MAX;
+  r.xp_rounding = XP_ROUNDING_SHARE;
   r.clock = n * TICK_STEP_MAX;
   r.fall = (r.clock < PROJECTILE_LIFE_MAX ? r.clock : PROJECTILE_LIFE_MAX) * ROCKET_PULL;
   r.world = (f32)ORIGIN_SHIFT + n * WORLD_STEP_MAX;
@@ -1043,26 +1049,66 @@ static const char* check_stats(const game_state* g) {
   return nullptr;
 }
 
+// The XP a run holds and what it can still gain.
+//
+// A level check drains at most a reach, LEVELS_PER_TICK_MAX levels at once,
+// so the XP held together with all it can still gain before a check runs
+// must stay below one reach. The steps of play that add XP, or XP the motes
+// will give, with no level check in the same tick:
+// - a mote taken: value x growth, x 1.4 on a QUICK run, the overflow mote
+//   whole;
+// - a chest picked up in the tick a mote is taken: the take runs first and
+//   no check runs until play resumes, when more motes may be taken (and
+//   another chest opened);
+// - an offer or a chest item that raises growth (the CROWN): the motes
+//   lying about then give more;
+// - a skip: a tenth of the level's XP, with no check until the pages close;
+// - hit-stop ticks, at the end of a lead too: no take and no check, so the
+//   page opens with what the last check left;
+// - a reroll or a banish: no XP and no growth.
+// So the bound counts every mote at the largest growth any loadout reaches
+// and every skip left, in every mode: a take moves XP from the motes' part
+// to the held part, a growth item changes nothing counted, a skip moves its
+// own part. A check that gains k levels drains k needs and adds the next k
+// past the reach to it, each larger than the two skips' tenths of the new
+// level's need.
+//
+// Play adds and subtracts in f32, each step rounding the XP by at most half
+// an ulp, 2^-24 of a reach. A check's subtractions are paid for by the needs
+// it adds to the reach; the takes and skips before it are not: 401 takes
+// and the skips round by under 2^-15 of the reach, and the reach, an f32
+// sum of 1,000 needs, lies within 2^-14 of its exact value. So the restore
+// keeps 2^-10 of the reach free for them, and the played check allows the
+// whole reach. Play holds far less: a reach is at least 7.8 million XP, and
+// the most measured was under 5 % of it, on a run that never took a mote.
+
 // XP a level check can turn into levels at once, from the current level.
 static f32 xp_reach(u32 level) { return xp_to_leave_levels(level, LEVELS_PER_TICK_MAX); }
+
+static double xp_limit(u32 level) {
+  return (double)xp_reach(level) * (1.0 - XP_ROUNDING_SHARE + room.xp_rounding);
+}
+
+// The most XP one unit of a mote's value gives in this run.
+static double xp_of_a_value_max(const game_state* g) {
+  const double quick = g->run_mode == RUN_QUICK ? (double)QUICK_XP : 1.0;
+  return (double)growth_of(PASSIVE_LEVEL_MAX, meta_max_rank[PU_GROWTH]) * quick;
+}
+
+// What the motes and the skips left can still add, each skip as a page adds it.
+static double xp_to_come(const game_state* g, u64 motes_value) {
+  const f32 a_skip = 0.1f * xp_to_next_level(g->level);
+  return (double)motes_value * xp_of_a_value_max(g) + (double)g->skips * (double)a_skip;
+}
+
+// Kills after a restore add drops: a tick kills at most the two enemies each
+// slot can hold in it, as many as it can spawn, each with a boss's mote.
+static double drops_room() { return (double)MOTE_VALUE_MAX * (double)room.serials; }
 
 static const char* check_levels(const game_state* g) {
   REQUIRE(in_f(g->hp, 0.0f, g->hp_max), "hp");
   REQUIRE(g->level >= 1 && g->level <= LEVEL_MAX + room.levels, "level");
-  // Below what one level check drains: a tick never collects more (the
-  // motes' rule below).
-  REQUIRE(g->xp >= 0.0f && g->xp < xp_reach(g->level), "xp");
-  // A skip on the level-up page adds a tenth of a level's XP with no level
-  // check until the pages close. A level check leaves less than one level's
-  // XP (a tick collects far less than a check drains), so every skip left
-  // still fits below the reach; added here as the pages add it. The lead
-  // too: its last ticks may be hit-stop ticks, which open the page with no
-  // check of their own.
-  if (g->rmode == RMODE_LEVELUP || g->rmode == RMODE_LEVELUP_LEAD) {
-    f32 after_skips = g->xp;
-    for (u32 i = 0; i < g->skips; i++) after_skips += 0.1f * xp_to_next_level(g->level);
-    REQUIRE(after_skips < xp_reach(g->level), "xp with the skips left");
-  }
+  REQUIRE(g->xp >= 0.0f, "xp");
   // Every pending level was gained from level 1 on, and each level a check
   // gains is pending too, so play keeps this; the level's own bound caps it.
   // A count of its own (the 17 checks of a lead, 17,000) would not stay
@@ -1086,18 +1132,8 @@ static const char* check_levels(const game_state* g) {
     motes_value += g->mote[i].value;
   }
   REQUIRE(motes_value <= (u64)MOTE_VALUE_MAX * g->kills + MOTES, "value of the motes");
-  // One tick can take every mote, and its level check drains at most a
-  // reach: so the XP held and the XP the motes give stay below the reach
-  // together, or a check would leave more than the next can drain. Play
-  // keeps this far inside: a reach is at least 7.8 million XP (the thousand
-  // levels from level 1), and the motes hold only the drops not yet taken.
-  // Kills after a restore add drops: a tick kills at most the two enemies
-  // each slot can hold in it, as many as it can spawn, each with a boss's
-  // mote in the room.
-  const double xp_a_value = (double)g->growth * (g->run_mode == RUN_QUICK ? (double)QUICK_XP : 1.0);
-  const double drops_room = xp_a_value * (double)(MOTE_VALUE_MAX * room.serials);
-  REQUIRE((double)g->xp + xp_a_value * (double)motes_value < (double)xp_reach(g->level) + drops_room,
-          "xp with the motes");
+  REQUIRE((double)g->xp + xp_to_come(g, motes_value) < xp_limit(g->level) + xp_of_a_value_max(g) * drops_room(),
+          "xp with the motes and skips");
   return nullptr;
 }
 

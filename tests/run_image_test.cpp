@@ -18,6 +18,7 @@
 #include "game/game_step.h"
 #include "game/level_curve.h"
 #include "game/nights.h"
+#include "game/pickups.h"
 #include "game/root_creatures.h"
 #include "game/state_hash.h"
 #include "platform/file_store.h"
@@ -369,7 +370,8 @@ const refused_row refused_rows[] = {
     {"player vy FLT_MAX", [](game_state* g) { g->vy = FLT_MAX; }, "vy"},
     {"run time 3.4e38", [](game_state* g) { g->t = 3.4e38f; }, "t"},
     {"weapon cooldown -1.8e38", [](game_state* g) { g->weapon_slot[0].cooldown = -1.8e38f; }, "weapon stats"},
-    {"xp 1e30", [](game_state* g) { g->xp = 1e30f; }, "xp"},
+    {"xp 1e30", [](game_state* g) { g->xp = 1e30f; }, "xp with the motes and skips"},
+    {"xp below zero", [](game_state* g) { g->xp = -1.0f; }, "xp"},
     {"growth 1e30", [](game_state* g) { g->growth = 1e30f; }, "stats"},
     {"growth 262144", [](game_state* g) { g->growth = 262144.0f; }, "stats"},
     {"lv_pending 0xFFFFFFFF", [](game_state* g) { g->lv_pending = 0xFFFFFFFFu; }, "lv_pending"},
@@ -377,7 +379,7 @@ const refused_row refused_rows[] = {
     {"player past the floating origin", [](game_state* g) { g->x = 9000.0f; }, "x"},
     {"run time past 2^16 s", [](game_state* g) { g->t = 70000.0f; }, "t"},
     {"night clock past twice the run clock's range", [](game_state* g) { g->tl = 140000.0f; }, "tl"},
-    {"xp of a thousand levels", [](game_state* g) { g->xp = 1e8f; }, "xp"},
+    {"xp of a thousand levels", [](game_state* g) { g->xp = 1e8f; }, "xp with the motes and skips"},
     {"more levels pending than gained", [](game_state* g) { g->lv_pending = g->level; }, "lv_pending"},
     {"move stat of a faster light", [](game_state* g) { g->move = 300.0f; }, "stats"},
     {"hp above hp_max", [](game_state* g) { g->hp = g->hp_max + 1.0f; }, "hp"},
@@ -544,7 +546,7 @@ const refused_row refused_rows[] = {
        g->rmode_tick = 30;
        set_xp_a_skip_lifts_past_the_reach(g);
      },
-     "xp with the skips left"},
+     "xp with the motes and skips"},
     // Found in review: the lead's last ticks may be hit-stop ticks, which
     // open the page with no level check; and the benchmark's run, never
     // saved, moves the player along its own path whatever the file says.
@@ -555,8 +557,59 @@ const refused_row refused_rows[] = {
        g->hitstop = 1;
        set_xp_a_skip_lifts_past_the_reach(g);
      },
-     "xp with the skips left"},
+     "xp with the motes and skips"},
     {"a benchmark run", [](game_state* g) { g->stress = 1; }, "stress"},
+    // The XP held with all it can still gain before a level check: motes a
+    // CROWN on the page would make worth more than a check drains (the
+    // largest growth is 1.55: the CROWN's 5 x 0.08 and GROWTH's 5 x 0.03), a
+    // skip beside motes that each fit alone, and the most XP a check drains
+    // with a mote to take, which play's f32 sum rounds up to the reach.
+    {"motes worth a level check's reach at the largest growth, far off",
+     [](game_state* g) {
+       const double quick = g->run_mode == RUN_QUICK ? 1.4 : 1.0;
+       const u32 value = (u32)(xp_to_leave_levels(g->level, LEVELS_PER_TICK_MAX) / (1.5 * quick));
+       g->xp = 0.0f;
+       g->kills += value / 100 + 1;
+       g->en_serial += value / 100 + 1;
+       g->mote[400] = mote{};
+       g->mote[400].x = g->x + 2000.0f;
+       g->mote[400].y = g->y;
+       g->mote[400].value = value;
+     },
+     "xp with the motes and skips"},
+    {"a skip beside motes at the player, each within the reach alone",
+     [](game_state* g) {
+       g->rmode = RMODE_LEVELUP;
+       g->rmode_tick = 30;
+       g->level = 45000;
+       g->lv_pending = 1;
+       g->skips = 1;
+       g->kills += 1000;
+       g->en_serial += 1000;
+       g->mote[400] = mote{};
+       g->mote[400].x = g->x;
+       g->mote[400].y = g->y;
+       g->mote[400].value = 71981;
+       g->xp = 727721536.0f;
+     },
+     "xp with the motes and skips"},
+    {"the XP of a level check less a mote, the mote and a chest at the player",
+     [](game_state* g) {
+       g->level = 70000;
+       g->xp = 1127792900.0f;
+       g->kills += 1;
+       g->en_serial += 1;
+       g->mote[400] = mote{};
+       g->mote[400].x = g->x;
+       g->mote[400].y = g->y;
+       g->mote[400].flying = 1;
+       g->mote[400].value = 100;
+       g->pickup[0] = pickup{};
+       g->pickup[0].kind = PICKUP_CHEST;
+       g->pickup[0].x = g->x;
+       g->pickup[0].y = g->y;
+     },
+     "xp with the motes and skips"},
     // Found in review: a mote is taken whole, so a million kills' drops
     // lying in the overflow mote gave a level check far more than it drains.
     {"motes worth more XP than a level check takes",
@@ -565,7 +618,7 @@ const refused_row refused_rows[] = {
        g->kills += 1000000;
        g->mote[400].value += 100000000;
      },
-     "xp with the motes"},
+     "xp with the motes and skips"},
 };
 
 TEST(run_image, restore_refuses_a_scene_out_of_range) {

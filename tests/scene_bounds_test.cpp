@@ -15,6 +15,7 @@
 #include "game/game_flow.h"
 #include "game/game_step.h"
 #include "game/nights.h"
+#include "game/pickups.h"
 #include "game/level_curve.h"
 #include "game/motes.h"
 #include "game/loadout.h"
@@ -305,6 +306,48 @@ struct sb_played_row {
   u32 (*keys)(u32 tick) = nullptr;
 };
 
+// The level-up page as a level check opens it, past its lock, at a level
+// with that many pending.
+void sb_open_page(game_state* g, u32 level, u32 pending) {
+  g->rmode = RMODE_LEVELUP;
+  g->rmode_tick = 30;
+  g->lock0 = 0;
+  g->banish_mode = 0;
+  g->level = level > pending ? level : pending + 1;
+  g->lv_pending = pending;
+  g->xp = 0.0f;
+}
+
+// The CROWN the only offer, with room for it among the passives.
+void sb_offer_a_crown(game_state* g) {
+  g->offer_n = 1;
+  g->offers[0] = IT_CROWN;
+  g->sel = 0;
+  g->passive_slot[5].id = -1;
+  recompute_stats(g);
+}
+
+// The overflow mote dx px from the player, worth the most the restore then
+// accepts, with a million kills' drops to make it of.
+void sb_motes_at_the_edge(game_state* g, f32 dx) {
+  g->en_serial += 1000000;
+  g->kills += 1000000;
+  g->mote[400] = mote{};
+  g->mote[400].x = g->x + dx;
+  g->mote[400].y = g->y;
+  highest_accepted(g, &g->mote[400].value, 0, 100000000);
+}
+
+u32 sb_press_a(u32 t) {
+  return t == 0 ? key_word((key_mask)KEY_BIT_A, (key_mask)KEY_BIT_A) : t < 30 ? 0u : checkpoint_keys(t);
+}
+
+// Y on the page, and on the next once its lock is over.
+u32 sb_press_y_twice(u32 t) {
+  if (t == 0 || t == 20) return key_word((key_mask)KEY_BIT_Y, (key_mask)KEY_BIT_Y);
+  return t < 40 ? 0u : checkpoint_keys(t);
+}
+
 // Every stored point of the player's trail far out on one side.
 void sb_trail_at(game_state* g, f32 x, f32 y) {
   for (u32 i = 0; i < 12; i++) g->trail_x[i] = x, g->trail_y[i] = y;
@@ -439,22 +482,11 @@ const sb_played_row sb_played_rows[] = {
        for (u32 i = 0; i < 400; i++) in_slots += g->mote[i].value;
        g->mote[400].value = (u32)(100ull * g->kills + 400 - in_slots);
      }},
-    // A million kills' drops in the overflow mote at the player, worth XP
-    // just under what one level check drains with what the run holds: taken
-    // whole in the first tick.
-    {"motes worth just under a level check's reach, taken at once",
-     [](game_state* g) {
-       g->en_serial += 1000000;
-       g->kills += 1000000;
-       const double xp_a_value = (double)g->growth * (g->run_mode == RUN_QUICK ? (double)QUICK_XP : 1.0);
-       u64 in_slots = 0;
-       for (u32 i = 0; i < 400; i++) in_slots += g->mote[i].value;
-       const double room = (double)xp_to_leave_levels(g->level, LEVELS_PER_TICK_MAX) - (double)g->xp;
-       g->mote[400] = mote{};
-       g->mote[400].x = g->x;
-       g->mote[400].y = g->y;
-       g->mote[400].value = (u32)(std::floor(room / xp_a_value) - (double)in_slots - 1.0);
-     }},
+    // A million kills' drops in the overflow mote at the player, worth the
+    // most XP the restore accepts beside what the run holds: taken whole in
+    // the first tick.
+    {"motes worth the most a level check leaves room for, taken at once",
+     [](game_state* g) { sb_motes_at_the_edge(g, 0.0f); }},
     // One shift of the origin in the first tick, and the player's walk after.
     {"the player at its bound beside the world's far points",
      [](game_state* g) {
@@ -465,21 +497,74 @@ const sb_played_row sb_played_rows[] = {
        g->pickup[0].y = -33554432.0f;
      }},
     // A skip adds a tenth of level 50's 602 XP with no level check; the XP
-    // just fits below what the next check can take.
+    // is the most the restore accepts beside it.
     {"XP on the level-up page with just the room of a skip, pressing Y",
      [](game_state* g) {
-       g->rmode = RMODE_LEVELUP;
-       g->rmode_tick = 30;
-       g->lock0 = 0;
-       g->banish_mode = 0;
-       g->level = 50;
-       g->lv_pending = 1;
+       sb_open_page(g, 50, 1);
        g->skips = 1;
-       g->xp = xp_to_leave_levels(50, LEVELS_PER_TICK_MAX) - 61.0f;
+       most_xp_accepted(g);
      },
-     nullptr,
-     [](u32 t) {
-       return t == 0 ? key_word((key_mask)KEY_BIT_Y, (key_mask)KEY_BIT_Y) : t < 30 ? 0u : checkpoint_keys(t);
+     nullptr, sb_press_y_twice},
+    // The XP held with all it can still gain before a level check, at the
+    // most the restore accepts: a CROWN taken on the page raises the growth
+    // the motes lying about give (far off, then at the player); both skips
+    // used beside the motes; and play's f32 sum, which rounds up at the
+    // reach, in a tick that takes a mote and opens a chest, so that no level
+    // check follows.
+    {"a CROWN taken beside far motes worth the most the restore accepts",
+     [](game_state* g) {
+       sb_open_page(g, g->level, 1);
+       sb_offer_a_crown(g);
+       sb_motes_at_the_edge(g, 2000.0f);
+     },
+     nullptr, sb_press_a},
+    {"a CROWN taken beside motes at the player worth the most accepted",
+     [](game_state* g) {
+       sb_open_page(g, g->level, 1);
+       sb_offer_a_crown(g);
+       sb_motes_at_the_edge(g, 0.0f);
+     },
+     nullptr, sb_press_a},
+    {"both skips beside motes at the player worth the most accepted",
+     [](game_state* g) {
+       sb_open_page(g, 45000, 2);
+       g->skips = meta_max_rank[PU_SKIP];
+       g->xp = xp_to_leave_levels(g->level, 900);
+       sb_motes_at_the_edge(g, 0.0f);
+     },
+     nullptr, sb_press_y_twice},
+    {"the most XP accepted at level 70,000, a mote and a chest at the player",
+     [](game_state* g) {
+       g->rmode = RMODE_PLAYING;
+       g->level = 70000;
+       g->en_serial += 1;
+       g->kills += 1;
+       if (g->mote[0].value == 0) g->motes_n += 1;
+       g->mote[0] = mote{};
+       g->mote[0].x = g->x;
+       g->mote[0].y = g->y;
+       g->mote[0].flying = 1;
+       g->mote[0].value = 100;
+       g->pickup[0] = pickup{};
+       g->pickup[0].kind = PICKUP_CHEST;
+       g->pickup[0].x = g->x;
+       g->pickup[0].y = g->y;
+       g->pickup[0].serial = g->pickup_serial;
+       most_xp_accepted(g);
+     }},
+    // A page left open 2^32 ticks, and a reroll there: the page's clock
+    // folds back with its lock, which ends as it would have.
+    {"the level-up page's clock at its top, open since its start",
+     [](game_state* g) {
+       sb_open_page(g, g->level, 1);
+       g->rmode_tick = 0xFFFFFFFFu;
+       g->lock0 = 1;
+     }},
+    {"a reroll at the top of the level-up page's clock",
+     [](game_state* g) {
+       sb_open_page(g, g->level, 1);
+       g->rmode_tick = 0xFFFFFFFFu;
+       g->lock0 = 0xFFFFFFFFu;
      }},
     {"a RUNNER's segment timer at the longest run's",
      [](game_state* g) {

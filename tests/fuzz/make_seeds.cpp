@@ -22,7 +22,9 @@
 #include "game/game_step.h"
 #include "game/level_curve.h"
 #include "game/motes.h"
+#include "game/loadout.h"
 #include "game/nights.h"
+#include "game/pickups.h"
 #include "platform/file_store.h"
 #include "platform/rumble.h"
 #include "progress/input_log.h"
@@ -289,6 +291,50 @@ static void edge_seeds(const std::string& out, const std::vector<std::string>& i
           patch(offsetof(game_state, hitstop), &hit_stop, 4) + patch(offsetof(game_state, lv_pending), &one, 4) +
           patch(offsetof(game_state, skips), &one, 4) + patch(offsetof(game_state, level), &level_50, 4) +
           patch(offsetof(game_state, xp), &xp_under_50, 4));
+  // Found by setting two integers at their edges at once: the level-up
+  // page's clock at its top (the next tick wrapped it below the lock), motes
+  // far off that a CROWN taken on the page makes worth more than a level
+  // check drains, a skip beside motes that each fit alone, and the most XP a
+  // check drains with a mote and a chest at the player (play's f32 sum
+  // rounds up to the reach, and the chest's page holds the check back).
+  // The target takes eight patches: neighbouring fields go in one.
+  const uint32_t page_at_its_top[2] = {RMODE_LEVELUP, 0xFFFFFFFFu}, page_open[2] = {RMODE_LEVELUP, 30};
+  const uint32_t level_2 = first.level > 2 ? first.level : 2;
+  put(out + "/run_image/page_clock_at_its_top",
+      patch_seed(0, offsetof(game_state, rmode), page_at_its_top, 8) + patch(offsetof(game_state, lock0), &one, 4) +
+          patch(offsetof(game_state, lv_pending), &one, 4) + patch(offsetof(game_state, level), &level_2, 4));
+  const uint32_t live = first.en_serial - first.kills;
+  const uint32_t crown_level_kills[2] = {level_2, 75186}, crown_serials = 75186 + live, crown_motes = 7518940;
+  const uint32_t pending_one_offer[2] = {1, 1}, first_offer[2] = {0, first.taken}, crown = IT_CROWN;
+  const float far_off[2] = {first.x + 2000.0f, first.y};
+  put(out + "/run_image/crown_beside_far_motes",
+      patch_seed(0, offsetof(game_state, rmode), page_open, 8) +
+          patch(offsetof(game_state, lv_pending), pending_one_offer, 8) +
+          patch(offsetof(game_state, sel), first_offer, 8) + patch(offsetof(game_state, offers[0]), &crown, 4) +
+          patch(offsetof(game_state, level), crown_level_kills, 8) +
+          patch(offsetof(game_state, en_serial), &crown_serials, 4) +
+          patch(offsetof(game_state, mote[MOTE_OVERFLOW].x), far_off, 8) +
+          patch(offsetof(game_state, mote[MOTE_OVERFLOW].value), &crown_motes, 4));
+  const uint32_t skip_level_kills[2] = {45000, first.kills + 716}, skip_serials = first.kills + 716 + live,
+                 skip_motes = 71981;
+  const float skip_xp = 727721536.0f;
+  put(out + "/run_image/skip_beside_the_motes",
+      patch_seed(0, offsetof(game_state, rmode), page_open, 8) + patch(offsetof(game_state, lv_pending), &one, 4) +
+          patch(offsetof(game_state, skips), &one, 4) + patch(offsetof(game_state, level), skip_level_kills, 8) +
+          patch(offsetof(game_state, xp), &skip_xp, 4) + patch(offsetof(game_state, en_serial), &skip_serials, 4) +
+          patch(offsetof(game_state, mote[MOTE_OVERFLOW].x), at_player, 8) +
+          patch(offsetof(game_state, mote[MOTE_OVERFLOW].value), &skip_motes, 4));
+  const uint32_t mote_level_kills[2] = {70000, first.kills + 1}, mote_serials = first.en_serial + 1;
+  const uint32_t a_boss_mote_flying[2] = {100, 1}, a_chest[2] = {PICKUP_CHEST, 0};
+  const float xp_of_a_check = 1127792900.0f;
+  put(out + "/run_image/xp_rounds_up_at_the_reach",
+      patch_seed(0, offsetof(game_state, level), mote_level_kills, 8) +
+          patch(offsetof(game_state, xp), &xp_of_a_check, 4) +
+          patch(offsetof(game_state, en_serial), &mote_serials, 4) +
+          patch(offsetof(game_state, mote[MOTE_OVERFLOW].x), at_player, 8) +
+          patch(offsetof(game_state, mote[MOTE_OVERFLOW].value), a_boss_mote_flying, 8) +
+          patch(offsetof(game_state, pickup[0].kind), a_chest, 8) +
+          patch(offsetof(game_state, pickup[0].x), at_player, 8));
   put(out + "/run_image/revenant_smallest_life",
       patch_seed(k5, offsetof(game_state, enemy_slot[5].type), &revenant, 4) +
           patch(offsetof(game_state, enemy_slot[5].state), &idle[0], 4) +

@@ -14,6 +14,7 @@
 #include "progress/input_log.h"
 #include "progress/run_image.h"
 #include "progress/run_save.h"
+#include "progress/scene_check.h"
 
 // A player who moves, anchors, fires NOVAs and takes offers and chests.
 inline uint32_t checkpoint_keys(uint32_t t) {
@@ -99,4 +100,37 @@ inline void checkpoint_rewrite(const std::string& image, const game_state* g) {
   run_save_init(nullptr);
   run_image_build(g);
   run_image_seal();
+}
+
+// The highest value of a u32 field of g the restore's scene check accepts,
+// searched between from (accepted) and to, the rest of g as it is; the
+// field is left at it. The check's bounds on one field are intervals.
+inline uint32_t highest_accepted(game_state* g, uint32_t* field, uint32_t from, uint32_t to) {
+  uint32_t in = from, out = to;
+  *field = to;
+  if (run_scene_check(g) == nullptr) return to;
+  while (out - in > 1) {
+    const uint32_t mid = in + (out - in) / 2;
+    *field = mid;
+    if (run_scene_check(g) == nullptr) in = mid;
+    else out = mid;
+  }
+  *field = in;
+  return in;
+}
+
+// The most XP the restore's scene check accepts on g, which it must accept
+// with none; g->xp is left at it. Positive floats order as their bits do.
+inline float most_xp_accepted(game_state* g) {
+  const float inf = __builtin_inff();
+  uint32_t in = 0, out;
+  std::memcpy(&out, &inf, sizeof out);
+  while (out - in > 1) {
+    const uint32_t mid = in + (out - in) / 2;
+    std::memcpy(&g->xp, &mid, sizeof mid);
+    if (run_scene_check(g) == nullptr) in = mid;
+    else out = mid;
+  }
+  std::memcpy(&g->xp, &in, sizeof in);
+  return g->xp;
 }
