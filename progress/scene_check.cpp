@@ -1152,3 +1152,9 @@ const char* run_scene_check_played(const game_state* g, u32 ticks) {
 }
 
 const char* run_scene_check(const game_state* g) { return run_scene_check_played(g, 0); }
+
+double run_scene_xp_share(const game_state* g) {
+  u64 motes_value = 0;
+  for (const mote& m : g->mote) motes_value += m.value;
+  return ((double)g->xp + xp_to_come(g, motes_value)) / xp_limit(g->level);
+}

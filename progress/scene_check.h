@@ -19,6 +19,10 @@ const char* run_scene_check(const game_state* g);
 // their bounds, so that what a restore accepts stays accepted while it
 // plays. run_scene_check is this with 0 ticks.
 const char* run_scene_check_played(const game_state* g, u32 ticks);
+// For tools that measure how far play stays inside the bound on the XP: the
+// XP held with all it can still gain before a level check (the motes at the
+// largest growth, the skips left), as a share of what the restore accepts.
+double run_scene_xp_share(const game_state* g);
 
 // nullptr when every float of the run part is finite (of the enemies'
 // extension records, those that belong to their enemy), else the name of the

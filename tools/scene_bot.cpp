@@ -381,15 +381,29 @@ static u32 playing_keys(bot* b, const game_state* g) {
     fx += dx * w;
     fy += dy * w;
   }
+  // Away from motes and the pickup that calls them all, for a bot that
+  // shuns them: beyond the magnet's reach with some to spare.
+  if (b->c->shun_motes) {
+    const f32 keep = g->magnet + 120.0f;
+    for (const mote& m : g->mote) {
+      if (m.value == 0 || m.flying) continue;
+      f32 dx = g->x - m.x, dy = g->y - m.y;
+      f32 d = std::sqrt(dx * dx + dy * dy) - g->magnet;
+      if (d > keep - g->magnet) continue;
+      f32 w = 16.0f / (d < 8.0f ? 64.0f : d * d);  // a mote weighs as much as many enemies
+      fx += dx * w;
+      fy += dy * w;
+    }
+  }
   // Toward a chest or a pickup, else a mote, when one is close.
   f32 tx = 0, ty = 0, best = 1e30f;
   for (const pickup& p : g->pickup) {
-    if (p.kind == 0) continue;
+    if (p.kind == 0 || (b->c->shun_motes && p.kind == PICKUP_MAGNET)) continue;
     f32 dx = p.x - g->x, dy = p.y - g->y;
     f32 d = dx * dx + dy * dy * (p.kind == PICKUP_CHEST ? 0.25f : 1.0f);
     if (d < best && d < 700.0f * 700.0f) best = d, tx = dx, ty = dy;
   }
-  if (best > 1e29f)
+  if (best > 1e29f && !b->c->shun_motes)
     for (u32 i = 0; i < MOTE_SLOTS; i++) {
       const mote& m = g->mote[i];
       if (m.value == 0) continue;
@@ -609,6 +623,14 @@ void scene_play(const scene_bot_config* c, int stop_at_refusal, scene_result* ou
     if (track) track_extremes(g, track);
     if (g->level > out->max_level) out->max_level = g->level;
     if (g->died) out->died = 1;
+    const double share = run_scene_xp_share(g);
+    if (share > out->xp_share) {
+      out->xp_share = share;
+      out->xp_share_level = g->level;
+      out->xp_share_kills = g->kills;
+      out->xp_share_motes = 0;
+      for (const mote& m : g->mote) out->xp_share_motes += m.value;
+    }
 
     const char* bad = run_scene_check(g);
     if (bad) {

@@ -57,6 +57,10 @@ struct scene_bot_config {
   // where the bot falls (a boss's charge at NEW GAME + 99); it lives outside
   // the run part, so checkpoints do not carry it.
   u32 god;
+  // The bot keeps away from motes and magnet pickups: the kills' drops pile
+  // up, far ones merging into the overflow mote, the most XP a run can have
+  // lying about (taken whole if the player ever comes near it).
+  u32 shun_motes;
   u32 ticks;        // run ticks to play; fewer when the player falls
 };
 
@@ -86,6 +90,11 @@ struct scene_result {
   // taken, rerolls, skips and banishes used, chests opened, NOVAs, origin
   // shifts.
   u32 pauses, taken, rerolled, skipped, banished, chests, novas, rebases;
+  // The largest share of the bound on the XP seen on a live tick, and the
+  // run there: its level, kills and the value of the motes lying about.
+  double xp_share;
+  u32 xp_share_level, xp_share_kills;
+  u64 xp_share_motes;
 };
 
 // Called after every live run tick with the live record; null for none.

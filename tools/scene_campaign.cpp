@@ -38,12 +38,13 @@ struct options {
   int list = 0;            // a line for every run
   int extremes = 0;        // the smallest and largest value of every bounded float
   int god = 0;             // the player takes no harm
+  int shun_motes = 0;      // the bot keeps away from motes
 };
 
 void usage(FILE* f) {
   std::fprintf(f,
                "usage: kv_scene_campaign [--runs N] [--total-ticks N] [--ticks-per-run N] [--jobs N] [--seed N] "
-               "[--guard] [--list] [--extremes] [--god]\n"
+               "[--guard] [--list] [--extremes] [--god] [--shun-motes]\n"
                "  Plays bot runs and checks each tick and each checkpoint with the restore's scene check.\n"
                "  --runs N           runs to play (default: as many as --total-ticks needs)\n"
                "  --total-ticks N    play runs until this many run ticks are played (split over the jobs)\n"
@@ -55,6 +56,7 @@ void usage(FILE* f) {
                "  --extremes         the smallest and largest value seen of every float the check bounds\n"
                "  --god              the player takes no harm (the debug override): reaches what the rules\n"
                "                     allow where the bot would have fallen, such as bosses at NEW GAME + 99\n"
+               "  --shun-motes       the bot keeps away from motes: the drops pile up in the overflow mote\n"
                "  The exit status is 0 only when nothing was refused and every last checkpoint went on\n"
                "  like its live run.\n");
 }
@@ -69,7 +71,8 @@ int parse(int argc, char** argv, options* o) {
     const struct {
       const char* name;
       int* flag;
-    } flags[] = {{"--guard", &o->guard}, {"--list", &o->list}, {"--extremes", &o->extremes}, {"--god", &o->god}};
+    } flags[] = {{"--guard", &o->guard}, {"--list", &o->list}, {"--extremes", &o->extremes}, {"--god", &o->god},
+                 {"--shun-motes", &o->shun_motes}};
     bool was_flag = false;
     for (const auto& f : flags)
       if (a == f.name) *f.flag = 1, was_flag = true;
@@ -135,6 +138,7 @@ void worker(const options* o, u32 job, int fd) {
       scene_random_config(o->seed, run, o->ticks_per_run, &c);
     }
     c.god = (u32)o->god;
+    c.shun_motes = (u32)o->shun_motes;
     scene_result r;
     scene_extremes_clear(&run_x);
     scene_play(&c, 0, &r, &run_x);
@@ -160,8 +164,9 @@ void worker(const options* o, u32 job, int fd) {
                     r.skipped, r.banished, r.chests, r.novas, r.rebases, r.died ? "fell" : "alive", cfg);
       put_line(fd, line);
     }
-    std::snprintf(line, sizeof line, "R %u %u %u %u %u %d\n", run, r.run_ticks, r.checkpoints, r.restored, r.died,
-                  r.continued);
+    std::snprintf(line, sizeof line, "R %u %u %u %u %u %d %.9g %u %u %llu\n", run, r.run_ticks, r.checkpoints,
+                  r.restored, r.died, r.continued, r.xp_share, r.xp_share_level, r.xp_share_kills,
+                  (unsigned long long)r.xp_share_motes);
     put_line(fd, line);
   }
   // This worker's extremes: E field lo lo_type lo_t lo_run hi hi_type hi_t hi_run
@@ -195,6 +200,9 @@ std::string source_name(u32 field, u32 type) {
 struct totals {
   uint64_t runs = 0, ticks = 0, checkpoints = 0, restored = 0, died = 0, continued = 0, not_continued = 0;
   uint64_t refusals = 0;
+  double xp_share = 0.0;  // the largest share of the bound on the XP, and where
+  unsigned xp_share_run = 0, xp_share_level = 0, xp_share_kills = 0;
+  unsigned long long xp_share_motes = 0;
   std::map<std::string, u32> distinct;  // what (and checkpoint) -> runs that met it
   scene_extremes x;
   u32 lo_run[SCENE_FIELDS_MAX], hi_run[SCENE_FIELDS_MAX];
@@ -203,9 +211,19 @@ struct totals {
 void take_line(const std::string& line, totals* t) {
   if (line.empty()) return;
   if (line[0] == 'R') {
-    unsigned run, ticks, cps, restored, died;
+    unsigned run, ticks, cps, restored, died, level, kills;
+    unsigned long long motes;
     int cont;
-    if (std::sscanf(line.c_str(), "R %u %u %u %u %u %d", &run, &ticks, &cps, &restored, &died, &cont) == 6) {
+    double share;
+    if (std::sscanf(line.c_str(), "R %u %u %u %u %u %d %lg %u %u %llu", &run, &ticks, &cps, &restored, &died, &cont,
+                    &share, &level, &kills, &motes) == 10) {
+      if (share > t->xp_share) {
+        t->xp_share = share;
+        t->xp_share_run = run;
+        t->xp_share_level = level;
+        t->xp_share_kills = kills;
+        t->xp_share_motes = motes;
+      }
       t->runs++;
       t->ticks += ticks;
       t->checkpoints += cps;
@@ -335,6 +353,8 @@ int main(int argc, char** argv) {
                   (double)t.x.hi_t[k]);
     }
   for (const auto& d : t.distinct) std::printf("distinct refusal: %s in %u runs\n", d.first.c_str(), d.second);
+  std::printf("largest share of the XP's bound: %.4f %% (run %u: level %u, %u kills, motes worth %llu)\n",
+              100.0 * t.xp_share, t.xp_share_run, t.xp_share_level, t.xp_share_kills, t.xp_share_motes);
   std::printf(
       "campaign: runs %llu, ticks %llu, checkpoints %llu, restored %llu, refusals %llu (%zu distinct), "
       "continued equal %llu, not continued %llu, deaths %llu, workers failed %d, %.1f s\n",
