@@ -1069,18 +1069,23 @@ static const char* check_stats(const game_state* g) {
 // So the bound counts every mote at the largest growth any loadout reaches
 // and every skip left, in every mode: a take moves XP from the motes' part
 // to the held part, a growth item changes nothing counted, a skip moves its
-// own part. A check that gains k levels drains k needs and adds the next k
-// past the reach to it, each larger than the two skips' tenths of the new
-// level's need.
+// own part. A check that gains k levels drains k needs, and the reach gains
+// the k needs past its end, each at least need(1,001) = 15,818; the skips'
+// part grows by at most a tenth of need(level + k) for each skip left (two
+// at the most), which is less, though the need is not monotonic (795 at
+// level 20, 2,842 at 40).
 //
 // Play adds and subtracts in f32, each step rounding the XP by at most half
 // an ulp, 2^-24 of a reach. A check's subtractions are paid for by the needs
-// it adds to the reach; the takes and skips before it are not: 401 takes
-// and the skips round by under 2^-15 of the reach, and the reach, an f32
-// sum of 1,000 needs, lies within 2^-14 of its exact value. So the restore
-// keeps 2^-10 of the reach free for them, and the played check allows the
-// whole reach. Play holds far less: a reach is at least 7.8 million XP, and
-// the most measured was under 5 % of it, on a run that never took a mote.
+// it adds to the reach; the takes and skips before it are not: the motes
+// lying about, the drops of the tick's own kills (at most 401 + 640 takes)
+// and the skips round by under 2^-13 of the reach, and a chest page between
+// two such ticks brings the room of its own ticks. The reach, an f32 sum of
+// 1,000 needs, lies within 2^-14 of its exact value. So the restore keeps
+// 2^-10 of the reach free for them, and the played check allows the whole
+// reach. Play holds far less: a reach is at least 7.8 million XP, and the
+// most measured on this bound was under 5 % of it, on runs that never take
+// a mote.
 
 // XP a level check can turn into levels at once, from the current level.
 static f32 xp_reach(u32 level) { return xp_to_leave_levels(level, LEVELS_PER_TICK_MAX); }

@@ -384,12 +384,12 @@ static u32 playing_keys(bot* b, const game_state* g) {
   // Away from motes and the pickup that calls them all, for a bot that
   // shuns them: beyond the magnet's reach with some to spare.
   if (b->c->shun_motes) {
-    const f32 keep = g->magnet + 120.0f;
+    const f32 spare = 120.0f;
     for (const mote& m : g->mote) {
       if (m.value == 0 || m.flying) continue;
       f32 dx = g->x - m.x, dy = g->y - m.y;
-      f32 d = std::sqrt(dx * dx + dy * dy) - g->magnet;
-      if (d > keep - g->magnet) continue;
+      f32 d = std::sqrt(dx * dx + dy * dy) - g->magnet;  // from the magnet's reach
+      if (d > spare) continue;
       f32 w = 16.0f / (d < 8.0f ? 64.0f : d * d);  // a mote weighs as much as many enemies
       fx += dx * w;
       fy += dy * w;
