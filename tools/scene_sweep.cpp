@@ -1380,7 +1380,6 @@ struct outcome {
   u32 tick;              // of the failure
   int failed, own_refused, ended;
   u32 ticks;
-  int own_known;         // counters: its own checkpoint refused for the count itself
 };
 
 // counters: ticks a level-up page stayed open, unchanged, while the run
@@ -1407,21 +1406,9 @@ bool page_stays_locked(page_watch* w, const game_state* g) {
   return w->open > PAGE_OPEN_MAX;
 }
 
-// counters: the count (and its partner) put back where the case set them
-// on a copy of g; true when the check then accepts it, so that what it
-// refused was the count grown past its bound.
-bool refused_for_the_count(const sweep_case& c, const game_state* g) {
-  static game_state back;
-  const counter_row& r = counter_rows[c.a];
-  std::memcpy(&back, g, sizeof back);
-  int_put(&back, r.count, r.count.at, c.value);
-  if (r.partner != PARTNER_NONE) int_put(&back, r.with, r.with.at, c.value2);
-  return run_scene_check(&back) == nullptr;
-}
-
 outcome run_case(const sweep_case& c, const options& o) {
   static char reason[160];
-  outcome out = {0, nullptr, 0, 0, 0, 0, 0, 0};
+  outcome out = {0, nullptr, 0, 0, 0, 0, 0};
   const std::string& image = images[c.checkpoint];
   checkpoint_scene(image, &title, &scene);
   if (!craft(c, &scene)) {
@@ -1474,10 +1461,7 @@ outcome run_case(const sweep_case& c, const options& o) {
   run_save_init(nullptr);
   run_image_build(&live);
   run_image_seal();
-  if ((out.reason = continue_refusal(&live, &again)) != nullptr) {
-    out.own_refused = 1;
-    out.own_known = c.sweep == SWEEP_COUNTERS && refused_for_the_count(c, &live);
-  }
+  if ((out.reason = continue_refusal(&live, &again)) != nullptr) out.own_refused = 1;
   return out;
 }
 
@@ -1485,8 +1469,7 @@ outcome run_case(const sweep_case& c, const options& o) {
 
 // One line a case: R reason (refused), H ticks (held), E ticks (held until
 // the run ended), F tick reason (failed in play), C reason (its own
-// checkpoint refused), K reason (refused for the count a counters case put
-// at its bound), then a tab and the case's index. Each line is one
+// checkpoint refused), then a tab and the case's index. Each line is one
 // write, shorter than PIPE_BUF, so the workers' lines never mix in the one
 // pipe they share.
 void worker(const options& o, const std::vector<sweep_case>& cases, u32 j, int fd) {
@@ -1496,7 +1479,7 @@ void worker(const options& o, const std::vector<sweep_case>& cases, u32 j, int f
     int n;
     if (r.refused) n = std::snprintf(line, sizeof line, "R %s\t%zu\n", r.reason, i);
     else if (r.failed) n = std::snprintf(line, sizeof line, "F %u %s\t%zu\n", (unsigned)r.tick, r.reason, i);
-    else if (r.own_refused) n = std::snprintf(line, sizeof line, "%c %s\t%zu\n", r.own_known ? 'K' : 'C', r.reason, i);
+    else if (r.own_refused) n = std::snprintf(line, sizeof line, "C %s\t%zu\n", r.reason, i);
     else n = std::snprintf(line, sizeof line, "%c %u\t%zu\n", r.ended ? 'E' : 'H', (unsigned)r.ticks, i);
     if (n <= 0 || (size_t)n >= sizeof line || write(fd, line, (size_t)n) != n) _exit(1);
   }
@@ -1580,8 +1563,7 @@ bool known_refusal(const sweep_case& c, const std::string& refused) {
       return (c.c == LEVEL_TOP && int_at_bound("level", EDGE_HIGHEST, refused)) ||
              xp_at_bound(c.b & STEP_XP_NEAR, !(c.b & STEP_MOTE_BOSS), refused);
     case SWEEP_COUNTERS: {
-      // The serials at their bound; any other count is known by putting it
-      // back (refused_for_the_count), whatever the check calls it.
+      // The serials at their bound; the check bounds no other count.
       const counter_row& r = counter_rows[c.a];
       return int_at_bound(r.count.name, c.c & 15, refused) ||
              (r.partner != PARTNER_NONE && int_at_bound(r.with.name, c.c >> 4, refused));
@@ -1616,7 +1598,7 @@ void take_line(const std::string& line, const options& o, const std::vector<swee
   char kind = line[0];
   bool known = false;
   const std::string where = where_of(c);
-  const u64 ticks = kind == 'C' || kind == 'K' ? o.ticks : kind == 'R' ? 0 : std::strtoull(body.c_str(), nullptr, 10);
+  const u64 ticks = kind == 'C' ? o.ticks : kind == 'R' ? 0 : std::strtoull(body.c_str(), nullptr, 10);
   for (counts* n : per) {
     n->cases++;
     n->ticks += ticks;
@@ -1638,9 +1620,8 @@ void take_line(const std::string& line, const options& o, const std::vector<swee
       t->faults[where + ": in play, " + (reason ? reason + 1 : "")]++;
       break;
     }
-    case 'K':
     case 'C':
-      known = kind == 'K' || known_refusal(c, body);
+      known = known_refusal(c, body);
       for (counts* n : per) {
         if (known) n->known++;
         else n->own_refused++;
@@ -1650,7 +1631,7 @@ void take_line(const std::string& line, const options& o, const std::vector<swee
       break;
     default: return;
   }
-  if (o.list || kind == 'F' || ((kind == 'C' || kind == 'K') && !known)) {
+  if (o.list || kind == 'F' || (kind == 'C' && !known)) {
     const char* what = kind == 'R' ? "refused" : kind == 'H' ? "held" : kind == 'E' ? "held, run ended" :
                        kind == 'F' ? "FAILED in play after" : known ? "own checkpoint refused (its bound):" :
                        "FAILED, own checkpoint refused:";
