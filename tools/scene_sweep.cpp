@@ -1555,7 +1555,9 @@ bool known_refusal(const sweep_case& c, const std::string& refused) {
       const pair_int& a = pair_ints[c.a];
       const pair_int& b = pair_ints[c.d];
       const u32 ea = c.c & 15, eb = c.c >> 4;
-      const bool mote_highest = (a.mote && (ea & EDGE_HIGHEST)) || (b.mote && (eb & EDGE_HIGHEST));
+      // One below the highest is within a single drop of the edge.
+      const u32 top = EDGE_HIGHEST | EDGE_HIGHEST_DOWN;
+      const bool mote_highest = (a.mote && (ea & top)) || (b.mote && (eb & top));
       return (a.field && int_at_bound(a.field, ea, refused)) || (b.field && int_at_bound(b.field, eb, refused)) ||
              xp_at_bound(c.b & VARIANT_XP_NEAR, mote_highest, refused);
     }
